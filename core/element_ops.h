@@ -1,0 +1,76 @@
+// The arithmetic of one element, shared by the portable loops and the scalar steps of kernels.
+//
+// Integer results are computed in an unsigned type at least as wide as int, where wrapping is
+// defined, and then truncated to the output type: that is exactly the "low bits of the
+// mathematical result" of every Core function, and it keeps, say, 65535 * 65535 from overflowing
+// a promoted int. Floating-point results are one IEEE operation in the element's own format.
+//
+// These are always inlined: kernels built for other instruction sets include this header too,
+// and no out-of-line copy may be shared between code built for different targets.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+
+#define ZEVRA_ALWAYS_INLINE [[gnu::always_inline]] inline
+
+namespace zevra::core {
+
+template <class T>
+using Modular = std::make_unsigned_t<std::common_type_t<T, unsigned>>;
+
+// Widening by conversion: zero extension from unsigned inputs, sign extension from signed ones.
+template <class Output, class Input>
+ZEVRA_ALWAYS_INLINE Output widen(Input value)
+{
+    return Output(value);
+}
+
+struct Add {
+    template <class T>
+    ZEVRA_ALWAYS_INLINE static T apply(T a, T b)
+    {
+        if constexpr (std::is_floating_point_v<T>)
+            return a + b;
+        else
+            return T(Modular<T>(a) + Modular<T>(b));
+    }
+};
+
+struct Subtract {
+    template <class T>
+    ZEVRA_ALWAYS_INLINE static T apply(T a, T b)
+    {
+        if constexpr (std::is_floating_point_v<T>)
+            return a - b;
+        else
+            return T(Modular<T>(a) - Modular<T>(b));
+    }
+};
+
+struct Multiply {
+    template <class T>
+    ZEVRA_ALWAYS_INLINE static T apply(T a, T b)
+    {
+        if constexpr (std::is_floating_point_v<T>)
+            return a * b;
+        else
+            return T(Modular<T>(a) * Modular<T>(b));
+    }
+};
+
+// Integers wrap (the most negative value stays itself). Floats flip their sign bit and nothing
+// else: no exception, NaN payloads kept, signalling NaNs stay signalling.
+template <class T>
+ZEVRA_ALWAYS_INLINE T negate(T a)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return std::bit_cast<float>(std::bit_cast<uint32_t>(a) ^ 0x80000000u);
+    else if constexpr (std::is_same_v<T, double>)
+        return std::bit_cast<double>(std::bit_cast<uint64_t>(a) ^ 0x8000000000000000u);
+    else
+        return T(Modular<T>(0) - Modular<T>(a));
+}
+
+} // namespace zevra::core

@@ -1,0 +1,111 @@
+// Dispatch: the candidate implementations of each computational export and the choice among them.
+#pragma once
+
+#include <cstdint>
+
+#include "library/processor_info.h"
+#include "zevra.h"
+
+namespace zevra {
+
+// One candidate implementation of one export, with what the processor must offer to run it.
+template <class Function>
+struct DispatchEntry {
+    Function* implementation;
+    uint64_t isaFeatures;
+    uint64_t simdFeatures;
+    uint64_t systemFeatures;
+    zevCpuMicroarchitecture microarchitecture; // the generation it is tuned for; 0 if portable
+};
+
+// A DispatchTable is a constant array of DispatchEntry rows: the tuned rows, then the generic row,
+// whose requirements are all zero. The generic row ends the table; no count is stored.
+template <class Function>
+constexpr bool isGenericRow(const DispatchEntry<Function>& row)
+{
+    return row.microarchitecture == 0 && row.isaFeatures == 0 && row.simdFeatures == 0 && row.systemFeatures == 0;
+}
+
+// The requirements shared by all rows of one kind. No row requires an ISA feature.
+struct RowKind {
+    const char* name;
+    zevCpuMicroarchitecture microarchitecture;
+    uint64_t simdFeatures;
+    uint64_t systemFeatures;
+};
+
+namespace features {
+inline constexpr uint64_t SSE = ZEV_FEATURE_MASK(zevX86SimdFeatureSSE);
+inline constexpr uint64_t SSE2 = ZEV_FEATURE_MASK(zevX86SimdFeatureSSE2);
+inline constexpr uint64_t SSE3 = ZEV_FEATURE_MASK(zevX86SimdFeatureSSE3);
+inline constexpr uint64_t SSE4_1 = ZEV_FEATURE_MASK(zevX86SimdFeatureSSE4_1);
+inline constexpr uint64_t AVX = ZEV_FEATURE_MASK(zevX86SimdFeatureAVX);
+inline constexpr uint64_t FMA4 = ZEV_FEATURE_MASK(zevX86SimdFeatureFMA4);
+inline constexpr uint64_t OsSSE = ZEV_FEATURE_MASK(zevX86SystemFeatureSSE); // XMM state saved
+inline constexpr uint64_t OsAVX = ZEV_FEATURE_MASK(zevX86SystemFeatureAVX); // YMM state saved
+} // namespace features
+
+// The kinds of rows. A kernel's row names its kind; adding a kind means adding a line here.
+namespace rows {
+using namespace features;
+//                                        name                microarchitecture                   SIMD features          system
+inline constexpr RowKind Portable        {"portable",         0,                                  0,                     0};
+inline constexpr RowKind NehalemSSE      {"Nehalem SSE",      zevCpuMicroarchitectureNehalem,     SSE,                   OsSSE};
+inline constexpr RowKind NehalemSSE2     {"Nehalem SSE2",     zevCpuMicroarchitectureNehalem,     SSE | SSE2,            OsSSE};
+inline constexpr RowKind NehalemSSE3     {"Nehalem SSE3",     zevCpuMicroarchitectureNehalem,     SSE | SSE3,            OsSSE};
+inline constexpr RowKind NehalemSSE2SSE3 {"Nehalem SSE2+SSE3", zevCpuMicroarchitectureNehalem,    SSE | SSE2 | SSE3,     OsSSE};
+inline constexpr RowKind NehalemSSE4_1   {"Nehalem SSE4.1",   zevCpuMicroarchitectureNehalem,     SSE | SSE2 | SSE4_1,   OsSSE};
+inline constexpr RowKind SandyBridgeAVX  {"Sandy Bridge AVX", zevCpuMicroarchitectureSandyBridge, AVX,                   OsAVX};
+inline constexpr RowKind BulldozerFMA4   {"Bulldozer FMA4",   zevCpuMicroarchitectureBulldozer,   AVX | FMA4,            OsAVX};
+inline constexpr RowKind BonnellSSE2     {"Bonnell SSE2",     zevCpuMicroarchitectureBonnell,     SSE | SSE2,            OsSSE};
+
+inline constexpr const RowKind* all[] = {&Portable, &NehalemSSE, &NehalemSSE2, &NehalemSSE3, &NehalemSSE2SSE3,
+                                         &NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4, &BonnellSSE2};
+} // namespace rows
+
+template <class Function>
+constexpr DispatchEntry<Function> row(const RowKind& kind, Function* implementation)
+{
+    return {implementation, 0, kind.simdFeatures, kind.systemFeatures, kind.microarchitecture};
+}
+
+// The kind a row was made from; null for a row that matches none.
+template <class Function>
+const RowKind* rowKindOf(const DispatchEntry<Function>& entry)
+{
+    for (const RowKind* kind : rows::all)
+        if (entry.isaFeatures == 0 && entry.microarchitecture == kind->microarchitecture &&
+            entry.simdFeatures == kind->simdFeatures && entry.systemFeatures == kind->systemFeatures)
+            return kind;
+    return nullptr;
+}
+
+// The preference chain of a microarchitecture. Codes without a chain of their own (0 included)
+// get the chain that holds only the terminating 0, which reaches only generic rows.
+const zevCpuMicroarchitecture* preferenceChainOf(zevCpuMicroarchitecture microarchitecture);
+
+// Selection: the chain decides between generations (outer loop), table order only between rows
+// of one generation (inner loop). A row matches when it is of the chain's generation and each of
+// its masks is covered by the processor's. The chain ends with 0 and the generic row has code 0
+// and no requirements, so the search always ends, at the latest at the generic row.
+template <class Function>
+const DispatchEntry<Function>& selectImplementation(const DispatchEntry<Function>* table, const ProcessorInfo& processor)
+{
+    const DispatchEntry<Function>* generic = table;
+    while (!isGenericRow(*generic))
+        ++generic;
+
+    const auto covered = [](uint64_t required, uint64_t present) { return (required & ~present) == 0; };
+    const zevCpuMicroarchitecture* chain = processor.preferenceChain ? processor.preferenceChain : preferenceChainOf(0);
+    for (const zevCpuMicroarchitecture* code = chain;; ++code) {
+        for (const DispatchEntry<Function>* candidate = table; candidate <= generic; ++candidate)
+            if (candidate->microarchitecture == *code && covered(candidate->isaFeatures, processor.isaFeatures) &&
+                covered(candidate->simdFeatures, processor.simdFeatures) &&
+                covered(candidate->systemFeatures, processor.systemFeatures))
+                return *candidate;
+        if (*code == 0)
+            return *generic;
+    }
+}
+
+} // namespace zevra

@@ -1,0 +1,19 @@
+#include "library/slots.h"
+
+#include "library/dispatch_tables.h"
+#include "library/implementations.h"
+
+namespace zevra {
+
+#define ZEVRA_PORTABLE(name) portable::name,
+constinit Slots slots{ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_PORTABLE)};
+#undef ZEVRA_PORTABLE
+
+void selectImplementations(const ProcessorInfo& processor, Slots& target)
+{
+#define ZEVRA_SELECT(name) target.name = selectImplementation(tables::name, processor).implementation;
+    ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_SELECT)
+#undef ZEVRA_SELECT
+}
+
+} // namespace zevra

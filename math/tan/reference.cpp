@@ -1,0 +1,26 @@
+// tan x, reference implementation: the quotient of the sine and cosine polynomials of the
+// reduced argument, inverted and negated in odd quadrants (the tangent has period pi).
+#include "library/implementations.h"
+#include "math/trigonometric.h"
+
+namespace zevra::portable {
+namespace {
+
+double tangent(double x)
+{
+    const math::Reduction reduced = math::reduceQuarterPeriods(x);
+    const double c = math::cosinePolynomial(reduced.z);
+    const double s = math::sinePolynomial(reduced.z, reduced.r);
+    return (reduced.quadrant & 1) ? core::negate(c / s) : s / c;
+}
+
+} // namespace
+
+zevStatus zevMath_Tan_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
+{
+    for (zevSize i = 0; i < length; ++i)
+        result[i] = tangent(x[i]);
+    return zevStatusOk;
+}
+
+} // namespace zevra::portable

@@ -1,0 +1,122 @@
+// Selection on made-up tables and chains: the chain decides between generations, table order
+// only within one, uncovered rows are passed over and the generic row is always reached.
+#include <gtest/gtest.h>
+
+#include "library/dispatch.h"
+#include "library/dispatch_tables.h"
+#include "library/implementations.h"
+#include "library/slots.h"
+
+namespace {
+using zevra::DispatchEntry;
+using zevra::ProcessorInfo;
+
+int generic() { return 0; }
+int alpha() { return 1; }
+int beta() { return 2; }
+int gamma() { return 3; }
+
+using Function = int();
+
+constexpr zevCpuMicroarchitecture A = 0x01010101, B = 0x01010102, C = 0x01010103;
+constexpr uint64_t f1 = 1, f2 = 2, f4 = 4;
+
+ProcessorInfo processor(const zevCpuMicroarchitecture* chain, uint64_t isa, uint64_t simd, uint64_t system)
+{
+    ProcessorInfo info = zevra::unidentifiedProcessor();
+    info.preferenceChain = chain;
+    info.isaFeatures = isa;
+    info.simdFeatures = simd;
+    info.systemFeatures = system;
+    return info;
+}
+
+Function* select(const DispatchEntry<Function>* table, const ProcessorInfo& info)
+{
+    return zevra::selectImplementation(table, info).implementation;
+}
+
+TEST(Selection, ChainOrderDecidesOverTableOrder)
+{
+    const DispatchEntry<Function> table[] = {{alpha, 0, 0, 0, A}, {beta, 0, 0, 0, B}, {generic, 0, 0, 0, 0}};
+    const zevCpuMicroarchitecture preferB[] = {B, A, 0}, preferA[] = {A, B, 0};
+    EXPECT_EQ(select(table, processor(preferB, 0, 0, 0)), beta);
+    EXPECT_EQ(select(table, processor(preferA, 0, 0, 0)), alpha);
+}
+
+TEST(Selection, TableOrderDecidesWithinAGeneration)
+{
+    const DispatchEntry<Function> table[] = {{alpha, 0, f1, 0, A}, {beta, 0, 0, 0, A}, {generic, 0, 0, 0, 0}};
+    const zevCpuMicroarchitecture chain[] = {A, 0};
+    EXPECT_EQ(select(table, processor(chain, 0, f1, 0)), alpha);
+    EXPECT_EQ(select(table, processor(chain, 0, 0, 0)), beta);
+}
+
+TEST(Selection, RowsWhoseMasksAreNotCoveredArePassedOver)
+{
+    // Each of the three masks on its own keeps a row out; a superset of features lets it in.
+    const DispatchEntry<Function> table[] = {{alpha, f1, 0, 0, A}, {beta, 0, f2, 0, A}, {gamma, 0, 0, f4, A}, {generic, 0, 0, 0, 0}};
+    const zevCpuMicroarchitecture chain[] = {A, 0};
+    EXPECT_EQ(select(table, processor(chain, f1 | f2, 0, 0)), alpha);
+    EXPECT_EQ(select(table, processor(chain, 0, f1 | f2, 0)), beta);
+    EXPECT_EQ(select(table, processor(chain, 0, 0, f4)), gamma);
+    EXPECT_EQ(select(table, processor(chain, f2 | f4, f1 | f4, f1 | f2)), generic);
+}
+
+TEST(Selection, UncoveredRowOfOwnGenerationFallsBackToTheNextGeneration)
+{
+    const DispatchEntry<Function> table[] = {{alpha, 0, f2, f4, A}, {beta, 0, f2, 0, B}, {generic, 0, 0, 0, 0}};
+    const zevCpuMicroarchitecture chain[] = {A, B, 0};
+    EXPECT_EQ(select(table, processor(chain, 0, f2, f4)), alpha);
+    EXPECT_EQ(select(table, processor(chain, 0, f2, 0)), beta); // say, AVX present but its state not saved
+}
+
+TEST(Selection, GenericRowIsAlwaysReachedAndEndsTheTable)
+{
+    // The row after the generic one is never examined, however well it would match.
+    const DispatchEntry<Function> table[] = {{alpha, 0, 0, 0, B}, {generic, 0, 0, 0, 0}, {beta, 0, 0, 0, A}};
+    const zevCpuMicroarchitecture chain[] = {A, C, 0};
+    EXPECT_EQ(select(table, processor(chain, ~0ull, ~0ull, ~0ull)), generic);
+    EXPECT_EQ(select(table, processor(nullptr, ~0ull, ~0ull, ~0ull)), generic); // before identification
+}
+
+TEST(Selection, ChainsOfTheTwelvePlusSixGenerations)
+{
+    const zevCpuMicroarchitecture* haswell = zevra::preferenceChainOf(zevCpuMicroarchitectureHaswell);
+    const zevCpuMicroarchitecture expected[] = {zevCpuMicroarchitectureHaswell,    zevCpuMicroarchitectureIvyBridge,
+                                                zevCpuMicroarchitectureSandyBridge, zevCpuMicroarchitectureNehalem,
+                                                zevCpuMicroarchitecturePenryn,      zevCpuMicroarchitectureConroe, 0};
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(haswell[i], expected[i]) << i;
+
+    const zevCpuMicroarchitecture withChains[] = {
+        zevCpuMicroarchitecturePrescott,   zevCpuMicroarchitectureConroe,      zevCpuMicroarchitecturePenryn,
+        zevCpuMicroarchitectureBonnell,    zevCpuMicroarchitectureNehalem,     zevCpuMicroarchitectureSandyBridge,
+        zevCpuMicroarchitectureSaltwell,   zevCpuMicroarchitectureIvyBridge,   zevCpuMicroarchitectureHaswell,
+        zevCpuMicroarchitectureKnightsFerry, zevCpuMicroarchitectureKnightsCorner, zevCpuMicroarchitectureK8,
+        zevCpuMicroarchitectureK10,        zevCpuMicroarchitectureBobcat,      zevCpuMicroarchitectureBulldozer,
+        zevCpuMicroarchitecturePiledriver, zevCpuMicroarchitectureJaguar,      zevCpuMicroarchitectureSteamroller};
+    for (const zevCpuMicroarchitecture code : withChains) {
+        const zevCpuMicroarchitecture* chain = zevra::preferenceChainOf(code);
+        EXPECT_EQ(chain[0], code) << std::hex << code; // every chain starts with its own generation
+    }
+    for (const zevCpuMicroarchitecture code : {0u, unsigned(zevCpuMicroarchitectureWillamette),
+                                               unsigned(zevCpuMicroarchitectureK7), unsigned(zevCpuMicroarchitectureCortexA15)})
+        EXPECT_EQ(zevra::preferenceChainOf(code)[0], 0u) << std::hex << code;
+}
+
+// Every real table ends with a generic row that runs the export's portable implementation.
+TEST(Selection, EveryTableEndsWithItsPortableImplementation)
+{
+    const ProcessorInfo nothing = zevra::unidentifiedProcessor();
+#define CHECK(name)                                                                         \
+    {                                                                                            \
+        const auto& chosen = zevra::selectImplementation(zevra::tables::name, nothing);          \
+        EXPECT_TRUE(zevra::isGenericRow(chosen)) << #name;                                       \
+        EXPECT_EQ(chosen.implementation, &zevra::portable::name) << #name;                        \
+    }
+    ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
+#undef CHECK
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "library/processor_info.h"
+#include "library/slots.h"
+#include "zevra.h"
+
+namespace {
+
+TEST(Lifecycle, VersionIsTechnologyPreview6AtOneAddress)
+{
+    const zevLibraryVersion* version = zevLibrary_GetVersion();
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->major, 0u);
+    EXPECT_EQ(version->minor, 9u);
+    EXPECT_EQ(version->patchLevel, 6u);
+    EXPECT_EQ(version->build, 1u);
+    EXPECT_EQ(std::string(version->releaseName), "Technology Preview 6");
+    EXPECT_EQ(zevLibrary_GetVersion(), version);
+}
+
+TEST(Lifecycle, RepeatedInitGivesTheSameDescriptionAndSlots)
+{
+    ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
+    const zevra::Slots first = zevra::slots;
+    const zevra::ProcessorInfo described = zevra::processorInfo;
+    ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
+    EXPECT_EQ(std::memcmp(&first, &zevra::slots, sizeof first), 0);
+    EXPECT_EQ(std::memcmp(&described, &zevra::processorInfo, sizeof described), 0);
+}
+
+TEST(Lifecycle, ReleaseChangesNothing)
+{
+    ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
+    const zevra::Slots before = zevra::slots;
+    const zevra::ProcessorInfo described = zevra::processorInfo;
+    EXPECT_EQ(zevLibrary_Release(), zevStatusOk);
+    EXPECT_EQ(std::memcmp(&before, &zevra::slots, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&described, &zevra::processorInfo, sizeof described), 0);
+
+    // Still initialised: the exports keep working.
+    const zev32u x[2] = {1, 2}, y[2] = {3, 4};
+    zev32u sum[2] = {};
+    EXPECT_EQ(zevCore_Add_V32uV32u_V32u(x, y, sum, 2), zevStatusOk);
+    EXPECT_EQ(sum[0], 4u);
+    EXPECT_EQ(sum[1], 6u);
+}
+
+} // namespace
