@@ -1,0 +1,204 @@
+// Every Core function through its export, against a plain loop of the same operation compiled
+// here with -O3 for baseline x86-64 (the anchor), at 1 K, 64 K and 4 M elements; and the cost of
+// dispatch: an export at length 1 against a direct call of the implementation it selected.
+#include <benchmark/benchmark.h>
+
+#include "bench/buffers.h"
+#include "core/element_ops.h"
+#include "core/signatures.h"
+#include "library/implementations.h"
+#include "library/slots.h"
+#include "zevra.h"
+
+namespace {
+using zevra::bench::Array;
+
+template <class In, class Out>
+void setCounters(benchmark::State& state, std::size_t inputs, std::size_t n)
+{
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n * (inputs * sizeof(In) + sizeof(Out))));
+}
+
+template <class In, class Out, class Operation>
+[[gnu::noinline]] void plainBinary(const In* x, const In* y, Out* result, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        result[i] = Operation::apply(Out(x[i]), Out(y[i]));
+}
+
+template <class In, class Out>
+void runBinary(benchmark::State& state, zevStatus (*function)(const In*, const In*, Out*, zevSize))
+{
+    const std::size_t n = std::size_t(state.range(0));
+    Array<In> x(n), y(n);
+    Array<Out> result(n);
+    for (auto _ : state) {
+        function(x.data, y.data, result.data, n);
+        benchmark::DoNotOptimize(result.data);
+        benchmark::ClobberMemory();
+    }
+    setCounters<In, Out>(state, 2, n);
+}
+
+template <class In, class Out, class Operation>
+zevStatus plainBinaryStatus(const In* x, const In* y, Out* result, zevSize n)
+{
+    plainBinary<In, Out, Operation>(x, y, result, n);
+    return zevStatusOk;
+}
+
+template <class T>
+[[gnu::noinline]] zevStatus plainNegate(const T* x, T* result, zevSize n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        result[i] = zevra::core::negate(x[i]);
+    return zevStatusOk;
+}
+
+template <class T>
+void runUnary(benchmark::State& state, zevStatus (*function)(const T*, T*, zevSize))
+{
+    const std::size_t n = std::size_t(state.range(0));
+    Array<T> x(n), result(n);
+    for (auto _ : state) {
+        function(x.data, result.data, n);
+        benchmark::DoNotOptimize(result.data);
+        benchmark::ClobberMemory();
+    }
+    setCounters<T, T>(state, 1, n);
+}
+
+template <class T>
+[[gnu::noinline]] zevStatus plainMultiplyAdd(const T* x, const T* y, const T* z, T* result, zevSize n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const T product = x[i] * y[i];
+        result[i] = product + z[i];
+    }
+    return zevStatusOk;
+}
+
+template <class T>
+void runMultiplyAdd(benchmark::State& state, zevStatus (*function)(const T*, const T*, const T*, T*, zevSize))
+{
+    const std::size_t n = std::size_t(state.range(0));
+    Array<T> x(n), y(n), z(n), result(n);
+    for (auto _ : state) {
+        function(x.data, y.data, z.data, result.data, n);
+        benchmark::DoNotOptimize(result.data);
+        benchmark::ClobberMemory();
+    }
+    setCounters<T, T>(state, 3, n);
+}
+
+template <class T>
+[[gnu::noinline]] zevStatus plainMultiplyAddScalar(const T* x, const T* y, T* z, zevSize n)
+{
+    const T s = *y;
+    for (std::size_t i = 0; i < n; ++i) {
+        const T product = x[i] * s;
+        z[i] = product + z[i];
+    }
+    return zevStatusOk;
+}
+
+template <class T>
+void runMultiplyAddScalar(benchmark::State& state, zevStatus (*function)(const T*, const T*, T*, zevSize))
+{
+    const std::size_t n = std::size_t(state.range(0));
+    Array<T> x(n), z(n);
+    const T s = T(0.5);
+    for (auto _ : state) {
+        function(x.data, &s, z.data, n);
+        benchmark::DoNotOptimize(z.data);
+        benchmark::ClobberMemory();
+    }
+    setCounters<T, T>(state, 2, n);
+}
+
+template <class T>
+[[gnu::noinline]] zevStatus plainDotProduct(const T* x, const T* y, T* result, zevSize n)
+{
+    T sum = T(0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const T term = x[i] * y[i];
+        sum = sum + term;
+    }
+    *result = sum;
+    return zevStatusOk;
+}
+
+template <class T>
+[[gnu::noinline]] zevStatus plainSumSquares(const T* x, T* result, zevSize n)
+{
+    return plainDotProduct(x, x, result, n);
+}
+
+template <class Function, class Runner>
+void registerPair(const char* name, Runner runner, Function* exported, Function* plain)
+{
+    for (const long size : zevra::bench::sizes) {
+        benchmark::RegisterBenchmark((std::string(name) + "/plain").c_str(), runner, plain)->Arg(size);
+        benchmark::RegisterBenchmark((std::string(name) + "/export").c_str(), runner, exported)->Arg(size);
+    }
+}
+
+template <class In, class Out>
+void registerBinary(const char* name, zevStatus (*exported)(const In*, const In*, Out*, zevSize),
+                    zevStatus (*plain)(const In*, const In*, Out*, zevSize))
+{
+    registerPair(name, [](benchmark::State& state, auto* f) { runBinary(state, f); }, exported, plain);
+}
+
+// The whole cost of dispatch at call time: the export's one indirect jump, against calling the
+// implementation that zevLibrary_Init put in its slot directly.
+void dispatchCost(benchmark::State& state, bool direct)
+{
+    const auto function = direct ? zevra::slots.zevCore_Add_V32fV32f_V32f : zevCore_Add_V32fV32f_V32f;
+    zev32f x[1] = {1.0f}, y[1] = {2.0f}, result[1];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(function(x, y, result, 1));
+        benchmark::ClobberMemory();
+    }
+}
+
+int registerAll()
+{
+    using namespace zevra::core;
+#define ZEVRA_REGISTER(Op, signature, In, Out) \
+    registerBinary("zevCore_" #Op "_" #signature, zevCore_##Op##_##signature, plainBinaryStatus<In, Out, Op>);
+    ZEVRA_BINARY_SIGNATURES(ZEVRA_REGISTER, Add)
+    ZEVRA_BINARY_SIGNATURES(ZEVRA_REGISTER, Subtract)
+    ZEVRA_BINARY_SIGNATURES(ZEVRA_REGISTER, Multiply)
+#undef ZEVRA_REGISTER
+
+    const auto unary = [](benchmark::State& state, auto* f) { runUnary(state, f); };
+    registerPair("zevCore_Negate_V8s_V8s", unary, zevCore_Negate_V8s_V8s, plainNegate<zev8s>);
+    registerPair("zevCore_Negate_V16s_V16s", unary, zevCore_Negate_V16s_V16s, plainNegate<zev16s>);
+    registerPair("zevCore_Negate_V32s_V32s", unary, zevCore_Negate_V32s_V32s, plainNegate<zev32s>);
+    registerPair("zevCore_Negate_V64s_V64s", unary, zevCore_Negate_V64s_V64s, plainNegate<zev64s>);
+    registerPair("zevCore_Negate_V32f_V32f", unary, zevCore_Negate_V32f_V32f, plainNegate<zev32f>);
+    registerPair("zevCore_Negate_V64f_V64f", unary, zevCore_Negate_V64f_V64f, plainNegate<zev64f>);
+
+    const auto multiplyAdd = [](benchmark::State& state, auto* f) { runMultiplyAdd(state, f); };
+    registerPair("zevCore_MultiplyAdd_V32fV32fV32f_V32f", multiplyAdd, zevCore_MultiplyAdd_V32fV32fV32f_V32f, plainMultiplyAdd<zev32f>);
+    registerPair("zevCore_MultiplyAdd_V64fV64fV64f_V64f", multiplyAdd, zevCore_MultiplyAdd_V64fV64fV64f_V64f, plainMultiplyAdd<zev64f>);
+    const auto scaled = [](benchmark::State& state, auto* f) { runMultiplyAddScalar(state, f); };
+    registerPair("zevCore_MultiplyAdd_V32fS32fIV32f_IV32f", scaled, zevCore_MultiplyAdd_V32fS32fIV32f_IV32f, plainMultiplyAddScalar<zev32f>);
+    registerPair("zevCore_MultiplyAdd_V64fS64fIV64f_IV64f", scaled, zevCore_MultiplyAdd_V64fS64fIV64f_IV64f, plainMultiplyAddScalar<zev64f>);
+
+    const auto binary = [](benchmark::State& state, auto* f) { runBinary(state, f); };
+    registerPair("zevCore_DotProduct_V32fV32f_S32f", binary, zevCore_DotProduct_V32fV32f_S32f, plainDotProduct<zev32f>);
+    registerPair("zevCore_DotProduct_V64fV64f_S64f", binary, zevCore_DotProduct_V64fV64f_S64f, plainDotProduct<zev64f>);
+    registerPair("zevCore_SumSquares_V32f_S32f", unary, zevCore_SumSquares_V32f_S32f, plainSumSquares<zev32f>);
+    registerPair("zevCore_SumSquares_V64f_S64f", unary, zevCore_SumSquares_V64f_S64f, plainSumSquares<zev64f>);
+
+    benchmark::RegisterBenchmark("dispatch/direct/1", dispatchCost, true);
+    benchmark::RegisterBenchmark("dispatch/export/1", dispatchCost, false);
+    return 0;
+}
+
+const int registered = registerAll();
+
+} // namespace

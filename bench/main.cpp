@@ -1,0 +1,16 @@
+#include <benchmark/benchmark.h>
+
+#include "bench/ratios.h"
+#include "zevra.h"
+
+int main(int argc, char** argv)
+{
+    zevLibrary_Init();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    zevra::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,76 @@
+// A console reporter that, after the usual table, compares the variants of each benchmark.
+//
+// Benchmarks are named "<subject>/<variant>/<size>", for example "zevCore_Add_V32fV32f_V32f/
+// portable/65536". For every subject and size, each variant's throughput is reported as a ratio
+// to the subject's anchor variant (the first variant registered), all measured in this run.
+// With --benchmark_repetitions the medians are compared.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zevra::bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median)
+                continue;
+            const std::string name = run.run_name.str();
+            const std::size_t first = name.find('/'), second = name.find('/', first + 1);
+            if (first == std::string::npos || second == std::string::npos)
+                continue;
+            const std::string subject = name.substr(0, first) + name.substr(second);
+            const std::string variant = name.substr(first + 1, second - first - 1);
+            Row& row = rows_[subject];
+            if (row.order.empty())
+                order_.push_back(subject);
+            if (!row.seconds.count(variant))
+                row.order.push_back(variant);
+            if (median || !row.fromMedian.count(variant))
+                row.seconds[variant] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (median)
+                row.fromMedian.insert(variant);
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nThroughput relative to the first variant of each row (higher is faster):\n");
+        for (const std::string& subject : order_) {
+            const Row& row = rows_[subject];
+            const double anchor = row.seconds.at(row.order.front());
+            std::printf("  %-58s", subject.c_str());
+            for (const std::string& variant : row.order) {
+                const double seconds = row.seconds.at(variant);
+                std::printf("  %s %.3f", variant.c_str(), anchor / seconds);
+                if (seconds < 1e-6) // calls this short are about latency: show the time too
+                    std::printf(" (%.2f ns)", seconds * 1e9);
+            }
+            std::printf("\n");
+        }
+    }
+
+private:
+    struct Row {
+        std::vector<std::string> order;
+        std::map<std::string, double> seconds;
+        std::set<std::string> fromMedian;
+    };
+    std::vector<std::string> order_;
+    std::map<std::string, Row> rows_;
+};
+
+} // namespace zevra::bench
