@@ -1,17 +1,43 @@
-// Arrays for benchmarks: 64-byte aligned, filled with harmless values (no NaNs, no subnormals,
-// no overflow in the reductions), so that timings do not depend on special-value slow paths.
+// Arrays for benchmarks, filled with harmless values (no NaNs, no subnormals, no overflow in the
+// reductions), so that timings do not depend on special-value slow paths.
+//
+// Array number k of a benchmark always lives in the same memory, mapped once for the whole run:
+// the variants compared in one row then see the same pages (the same cache sets, the same
+// placement), which matters once the arrays outgrow the level-1 cache. Array k starts 320 * k
+// bytes into its page, so the arrays of one call never share an offset within a 4 KiB page
+// (loads would wait on unrelated stores).
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstdlib>
-#include <memory>
 #include <type_traits>
 
 namespace zevra::bench {
 
+inline constexpr long sizes[] = {1 << 10, 1 << 16, 1 << 22};
+inline constexpr std::size_t largestArrayBytes = std::size_t(1 << 22) * 8;
+
+inline char* arraySlot(unsigned slot)
+{
+    static char* slots[8] = {};
+    if (slot >= 8)
+        std::abort();
+    if (!slots[slot]) {
+        void* mapping = mmap(nullptr, largestArrayBytes + 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED)
+            std::abort();
+        slots[slot] = static_cast<char*>(mapping);
+    }
+    return slots[slot] + 320 * slot;
+}
+
 template <class T>
 struct Array {
-    explicit Array(std::size_t n) : data(static_cast<T*>(std::aligned_alloc(64, (n * sizeof(T) + 63) / 64 * 64))), size(n)
+    Array(std::size_t n, unsigned slot) : data(reinterpret_cast<T*>(arraySlot(slot))), size(n)
     {
+        if (n * sizeof(T) > largestArrayBytes)
+            std::abort();
         for (std::size_t i = 0; i < n; ++i) {
             if constexpr (std::is_floating_point_v<T>)
                 data[i] = T(1) + T(i % 97) / T(128);
@@ -19,14 +45,11 @@ struct Array {
                 data[i] = T(i * 2654435761u + 12345u);
         }
     }
-    ~Array() { std::free(data); }
     Array(const Array&) = delete;
     Array& operator=(const Array&) = delete;
 
     T* data;
     std::size_t size;
 };
-
-inline constexpr long sizes[] = {1 << 10, 1 << 16, 1 << 22};
 
 } // namespace zevra::bench

@@ -31,8 +31,8 @@ template <class In, class Out>
 void runBinary(benchmark::State& state, zevStatus (*function)(const In*, const In*, Out*, zevSize))
 {
     const std::size_t n = std::size_t(state.range(0));
-    Array<In> x(n), y(n);
-    Array<Out> result(n);
+    Array<In> x(n, 0), y(n, 1);
+    Array<Out> result(n, 2);
     for (auto _ : state) {
         function(x.data, y.data, result.data, n);
         benchmark::DoNotOptimize(result.data);
@@ -60,7 +60,7 @@ template <class T>
 void runUnary(benchmark::State& state, zevStatus (*function)(const T*, T*, zevSize))
 {
     const std::size_t n = std::size_t(state.range(0));
-    Array<T> x(n), result(n);
+    Array<T> x(n, 0), result(n, 1);
     for (auto _ : state) {
         function(x.data, result.data, n);
         benchmark::DoNotOptimize(result.data);
@@ -83,7 +83,7 @@ template <class T>
 void runMultiplyAdd(benchmark::State& state, zevStatus (*function)(const T*, const T*, const T*, T*, zevSize))
 {
     const std::size_t n = std::size_t(state.range(0));
-    Array<T> x(n), y(n), z(n), result(n);
+    Array<T> x(n, 0), y(n, 1), z(n, 2), result(n, 3);
     for (auto _ : state) {
         function(x.data, y.data, z.data, result.data, n);
         benchmark::DoNotOptimize(result.data);
@@ -107,7 +107,7 @@ template <class T>
 void runMultiplyAddScalar(benchmark::State& state, zevStatus (*function)(const T*, const T*, T*, zevSize))
 {
     const std::size_t n = std::size_t(state.range(0));
-    Array<T> x(n), z(n);
+    Array<T> x(n, 0), z(n, 1);
     const T s = T(0.5);
     for (auto _ : state) {
         function(x.data, &s, z.data, n);

@@ -9,7 +9,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    zevra::bench::RatioReporter reporter;
+    // The baselines that each row of ratios is measured against, by variant name.
+    zevra::bench::RatioReporter reporter({"plain", "direct"});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -2,12 +2,15 @@
 //
 // Benchmarks are named "<subject>/<variant>/<size>", for example "zevCore_Add_V32fV32f_V32f/
 // portable/65536". For every subject and size, each variant's throughput is reported as a ratio
-// to the subject's anchor variant (the first variant registered), all measured in this run.
-// With --benchmark_repetitions the medians are compared.
+// to the subject's anchor: the variant whose name comes first in the reporter's list of anchors
+// (the baselines, such as "plain"), all measured in this run. With --benchmark_repetitions the
+// medians are compared; --benchmark_enable_random_interleaving spreads the repetitions of the
+// variants over the run, so that a slow stretch of the machine does not land on one of them.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -18,6 +21,8 @@ namespace zevra::bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    explicit RatioReporter(std::vector<std::string> anchors) : anchors_(std::move(anchors)) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -48,12 +53,17 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nThroughput relative to the first variant of each row (higher is faster):\n");
+        std::printf("\nThroughput relative to the anchor, the first variant of each row (higher is faster):\n");
         for (const std::string& subject : order_) {
             const Row& row = rows_[subject];
-            const double anchor = row.seconds.at(row.order.front());
+            std::vector<std::string> variants = row.order;
+            for (auto anchor = anchors_.rbegin(); anchor != anchors_.rend(); ++anchor)
+                for (std::size_t i = 1; i < variants.size(); ++i)
+                    if (variants[i] == *anchor)
+                        std::rotate(variants.begin(), variants.begin() + i, variants.begin() + i + 1);
+            const double anchor = row.seconds.at(variants.front());
             std::printf("  %-58s", subject.c_str());
-            for (const std::string& variant : row.order) {
+            for (const std::string& variant : variants) {
                 const double seconds = row.seconds.at(variant);
                 std::printf("  %s %.3f", variant.c_str(), anchor / seconds);
                 if (seconds < 1e-6) // calls this short are about latency: show the time too
@@ -69,6 +79,7 @@ private:
         std::map<std::string, double> seconds;
         std::set<std::string> fromMedian;
     };
+    std::vector<std::string> anchors_;
     std::vector<std::string> order_;
     std::map<std::string, Row> rows_;
 };
