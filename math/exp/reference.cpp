@@ -72,9 +72,7 @@ double exponential(double x)
 
 zevStatus zevMath_Exp_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
 {
-    for (zevSize i = 0; i < length; ++i)
-        result[i] = exponential(x[i]);
-    return zevStatusOk;
+    return math::everyElement<exponential>(x, result, length);
 }
 
 } // namespace zevra::portable

@@ -75,9 +75,7 @@ double logarithm(double x)
 
 zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
 {
-    for (zevSize i = 0; i < length; ++i)
-        result[i] = logarithm(x[i]);
-    return zevStatusOk;
+    return math::everyElement<logarithm>(x, result, length);
 }
 
 } // namespace zevra::portable

@@ -17,9 +17,7 @@ double sine(double x)
 
 zevStatus zevMath_Sin_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
 {
-    for (zevSize i = 0; i < length; ++i)
-        result[i] = sine(x[i]);
-    return zevStatusOk;
+    return math::everyElement<sine>(x, result, length);
 }
 
 } // namespace zevra::portable

@@ -18,9 +18,7 @@ double tangent(double x)
 
 zevStatus zevMath_Tan_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
 {
-    for (zevSize i = 0; i < length; ++i)
-        result[i] = tangent(x[i]);
-    return zevStatusOk;
+    return math::everyElement<tangent>(x, result, length);
 }
 
 } // namespace zevra::portable
