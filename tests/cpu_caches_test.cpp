@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "cpu/caches.h"
 #include "cpu/vendor.h"
@@ -311,6 +314,27 @@ TEST(Caches, AmdTopologyLeafOverridesTheOlderAmdLeaves)
                .leaf(0x8000001D, l2.eax, l2.ebx, l2.ecx, 0, 0)
                .identify();
     EXPECT_TRUE(empty(info.caches.level2));
+}
+
+TEST(Caches, OnTheBuildMachineTheTopologyLeafReplacesThePackageWideLevel3)
+{
+    // This KVM guest's leaf 0x80000006 counts 640 x 512 KB of level 3 (the whole package's,
+    // with associativity code 9, which the encoding gives as 0); leaf 0x8000001D describes the
+    // 32 MB, 16-way level 3 that this core shares, as sysfs does.
+    const ProcessorInfo info = zevra::test::identifyDump("amd-zen4-epyc-kvm-build-machine.txt");
+    expectCache(info.caches.level3, 32 * MB, 16, 64, 0, "from 0x8000001D");
+
+    std::ifstream file(zevra::test::cpuidDumpPath("amd-zen4-epyc-kvm-build-machine.txt"));
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string withoutTopology = text.str();
+    const std::string extended1 = "0x80000001 0x00: eax=0x00a10f11 ebx=0x40000000 ecx=0x004003f3";
+    const std::size_t at = withoutTopology.find(extended1);
+    ASSERT_NE(at, std::string::npos);
+    withoutTopology.replace(at, extended1.size(), "0x80000001 0x00: eax=0x00a10f11 ebx=0x40000000 ecx=0x000003f3");
+    const ProcessorInfo older = zevra::test::identify(zevra::RecordedProcessor::fromText(withoutTopology, "edited dump"));
+    expectCache(older.caches.level3, 320 * MB, 0, 64, 0, "from 0x80000006");
+    expectCache(older.caches.level2, 1 * MB, 8, 64, 0, "from 0x80000006");
 }
 
 TEST(Caches, ClflushLineAndRepeatedIdentificationKeepsWhatNoSourceMentions)
