@@ -66,43 +66,43 @@ struct FeatureRule {
 };
 
 constexpr FeatureRule isaRules[] = {
-    {zevX86IsaFeatureX87,        anyOf(L1EDX[0], E1EDX[0])},
-    {zevX86IsaFeatureCPUID,      always},
-    {zevX86IsaFeatureRDTSC,      always},
-    {zevX86IsaFeatureCMOV,       always},
-    {zevX86IsaFeatureSYSENTER,   anyOf(L1EDX[11])},
-    {zevX86IsaFeatureSYSCALL,    anyOf(E1EDX[11])},
-    {zevX86IsaFeatureMSR,        anyOf(L1EDX[5], E1EDX[5])},
-    {zevX86IsaFeatureCLFLUSH,    anyOf(L1EDX[19])},
-    {zevX86IsaFeatureMONITOR,    anyOf(L1ECX[3])},
-    {zevX86IsaFeatureFXSAVE,     anyOf(L1EDX[24], E1EDX[24])},
-    {zevX86IsaFeatureXSAVE,      anyOf(L1ECX[26])},
-    {zevX86IsaFeatureCMPXCHG8B,  always},
-    {zevX86IsaFeatureCMPXCHG16B, anyOf(L1ECX[13])},
-    {zevX86IsaFeatureX86_64,     always},
-    {zevX86IsaFeatureLAHFSAHF64, anyOf(E1ECX[0])},
-    {zevX86IsaFeatureFSGSBASE,   anyOf(L7EBX[0])},
-    {zevX86IsaFeatureMOVBE,      anyOf(L1ECX[22])},
-    {zevX86IsaFeaturePOPCNT,     anyOf(L1ECX[23])},
-    {zevX86IsaFeatureLZCNT,      anyOf(E1ECX[5])},
-    {zevX86IsaFeatureBMI,        anyOf(L7EBX[3])},
-    {zevX86IsaFeatureBMI2,       anyOf(L7EBX[8])},
-    {zevX86IsaFeatureTBM,        anyOf(E1ECX[21])},
-    {zevX86IsaFeatureRDRAND,     anyOf(L1ECX[30])},
-    {zevX86IsaFeaturePadlockACE, anyOf(C1EDX[6])},
-    {zevX86IsaFeaturePadlockACE2, anyOf(C1EDX[8])},
-    {zevX86IsaFeaturePadlockRNG, anyOf(C1EDX[2])},
-    {zevX86IsaFeaturePadlockPHE, anyOf(C1EDX[10])},
-    {zevX86IsaFeaturePadlockPMM, anyOf(C1EDX[12])},
-    {zevX86IsaFeatureAES,        anyOf(L1ECX[25])},
-    {zevX86IsaFeaturePCLMULQDQ,  anyOf(L1ECX[1])},
-    {zevX86IsaFeatureRDTSCP,     anyOf(E1EDX[27])},
-    {zevX86IsaFeatureLWP,        anyOf(E1ECX[15])},
-    {zevX86IsaFeatureHLE,        anyOf(L7EBX[4])},
-    {zevX86IsaFeatureRTM,        anyOf(L7EBX[11])},
-    {zevX86IsaFeatureXTEST,      anyOf(L7EBX[4], L7EBX[11])}, // XTEST comes with either HLE or RTM
-    {zevX86IsaFeatureRDSEED,     anyOf(L7EBX[18])},
-    {zevX86IsaFeatureADX,        anyOf(L7EBX[19])},
+    {zevX86IsaFeatureX87,          anyOf(L1EDX[0], E1EDX[0])},
+    {zevX86IsaFeatureCPUID,        always},
+    {zevX86IsaFeatureRDTSC,        always},
+    {zevX86IsaFeatureCMOV,         always},
+    {zevX86IsaFeatureSYSENTER,     anyOf(L1EDX[11])},
+    {zevX86IsaFeatureSYSCALL,      anyOf(E1EDX[11])},
+    {zevX86IsaFeatureMSR,          anyOf(L1EDX[5], E1EDX[5])},
+    {zevX86IsaFeatureCLFLUSH,      anyOf(L1EDX[19])},
+    {zevX86IsaFeatureMONITOR,      anyOf(L1ECX[3])},
+    {zevX86IsaFeatureFXSAVE,       anyOf(L1EDX[24], E1EDX[24])},
+    {zevX86IsaFeatureXSAVE,        anyOf(L1ECX[26])},
+    {zevX86IsaFeatureCMPXCHG8B,    always},
+    {zevX86IsaFeatureCMPXCHG16B,   anyOf(L1ECX[13])},
+    {zevX86IsaFeatureX86_64,       always},
+    {zevX86IsaFeatureLAHFSAHF64,   anyOf(E1ECX[0])},
+    {zevX86IsaFeatureFSGSBASE,     anyOf(L7EBX[0])},
+    {zevX86IsaFeatureMOVBE,        anyOf(L1ECX[22])},
+    {zevX86IsaFeaturePOPCNT,       anyOf(L1ECX[23])},
+    {zevX86IsaFeatureLZCNT,        anyOf(E1ECX[5])},
+    {zevX86IsaFeatureBMI,          anyOf(L7EBX[3])},
+    {zevX86IsaFeatureBMI2,         anyOf(L7EBX[8])},
+    {zevX86IsaFeatureTBM,          anyOf(E1ECX[21])},
+    {zevX86IsaFeatureRDRAND,       anyOf(L1ECX[30])},
+    {zevX86IsaFeaturePadlockACE,   anyOf(C1EDX[6])},
+    {zevX86IsaFeaturePadlockACE2,  anyOf(C1EDX[8])},
+    {zevX86IsaFeaturePadlockRNG,   anyOf(C1EDX[2])},
+    {zevX86IsaFeaturePadlockPHE,   anyOf(C1EDX[10])},
+    {zevX86IsaFeaturePadlockPMM,   anyOf(C1EDX[12])},
+    {zevX86IsaFeatureAES,          anyOf(L1ECX[25])},
+    {zevX86IsaFeaturePCLMULQDQ,    anyOf(L1ECX[1])},
+    {zevX86IsaFeatureRDTSCP,       anyOf(E1EDX[27])},
+    {zevX86IsaFeatureLWP,          anyOf(E1ECX[15])},
+    {zevX86IsaFeatureHLE,          anyOf(L7EBX[4])},
+    {zevX86IsaFeatureRTM,          anyOf(L7EBX[11])},
+    {zevX86IsaFeatureXTEST,        anyOf(L7EBX[4], L7EBX[11])}, // XTEST comes with either HLE or RTM
+    {zevX86IsaFeatureRDSEED,       anyOf(L7EBX[18])},
+    {zevX86IsaFeatureADX,          anyOf(L7EBX[19])},
 };
 
 constexpr FeatureRule simdRules[] = {
@@ -158,14 +158,13 @@ uint64_t maskOf(const FeatureRule (&rules)[N], const uint32_t (&registers)[regis
     return mask;
 }
 
-constexpr int xsaveBit = 26, osxsaveBit = 27;
 constexpr int x87State = 0, sseState = 1, avxState = 2; // XCR0 bits
 
 } // namespace
 
 bool usesExtendedStates(uint32_t leaf1Ecx)
 {
-    return bit(leaf1Ecx, xsaveBit) && bit(leaf1Ecx, osxsaveBit);
+    return bit(leaf1Ecx, leaf1EcxXsave) && bit(leaf1Ecx, leaf1EcxOsxsave);
 }
 
 FeatureMasks decodeFeatures(const FeatureLeaves& leaves, const ExtendedStates& states)

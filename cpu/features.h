@@ -21,6 +21,9 @@ struct ExtendedStates {
     uint64_t enabled;   // XCR0
 };
 
+// Leaf 1 ECX: the processor has XSAVE; the operating system has enabled it (and XGETBV).
+inline constexpr int leaf1EcxXsave = 26, leaf1EcxOsxsave = 27;
+
 // Whether the operating-system support rule reads leaf 13 and XCR0: XSAVE and OSXSAVE both set.
 bool usesExtendedStates(uint32_t leaf1Ecx);
 

@@ -1,5 +1,7 @@
 #include "cpu/recorded_processor.h"
 
+#include "cpu/features.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -8,8 +10,6 @@
 
 namespace zevra {
 namespace {
-
-constexpr int osxsaveBit = 27;
 
 std::string_view trimmed(std::string_view text)
 {
@@ -149,7 +149,7 @@ RecordedProcessor RecordedProcessor::fromText(std::string_view text, std::string
 
     if (settings.xcr0)
         processor.xcr0_ = *settings.xcr0;
-    else if ((processor.cpuid(1, 0).ecx >> osxsaveBit) & 1)
+    else if ((processor.cpuid(1, 0).ecx >> leaf1EcxOsxsave) & 1)
         processor.xcr0_ = processor.cpuid(0xD, 0).eax;
     processor.logicalProcessors_ = settings.logicalProcessors;
     return processor;
