@@ -73,6 +73,10 @@ TEST(Caches, Leaf2CountByteIsNotADescriptorButLaterEaxBytesAre)
     // as a descriptor (none) while the other bytes apply once more.
     info = withLeaf2("GenuineIntel", 0x6F6, 0x00300002, 0, 0, 0);
     expectCache(info.caches.level1Instruction, 32 * KB, 8, 64, 0, "0x30");
+    // A count that is itself a descriptor byte: 0x06 results, and from the second one on the
+    // byte counts as descriptor 0x06 (8 KB instruction cache).
+    info = withLeaf2("GenuineIntel", 0x6F6, 0x00000006, 0, 0, 0);
+    expectCache(info.caches.level1Instruction, 8 * KB, 4, 32, 0, "AL of the later results");
     // A count of 0 processes nothing, not even this result.
     info = withLeaf2("GenuineIntel", 0x6F6, 0x00300000, 0x2C, 0, 0);
     EXPECT_TRUE(empty(info.caches.level1Instruction));

@@ -29,7 +29,7 @@ const char usage[] =
     "  --cpuid FILE   a recorded processor: the output of `cpuid -r -1` (Debian's cpuid tool)\n"
     "  --xcr0 HEX     with --cpuid: the XCR0 value the operating system set (which register\n"
     "                 states it saves). Default: every state the processor supports if the\n"
-    "                 dump shows OSXSAVE, otherwise 0\n"
+    "                 dump shows OSXSAVE (leaf 0xD EAX), otherwise 0\n"
     "  --cpus N       with --cpuid: the number of logical processors the system reports.\n"
     "                 Default: 0, the system does not say (counted as 1, not single-threaded)\n"
     "  --help         this text\n"
