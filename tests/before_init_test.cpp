@@ -37,4 +37,33 @@ TEST(BeforeInit, DescriptionIsEmptyWithTheSignatureUnread)
     EXPECT_EQ(info.signature.processorType, 0xFF);
 }
 
+TEST(BeforeInit, QueriesAnswerTheEmptyDescriptionButArchitectureX86)
+{
+    zevCpuArchitecture architecture = 0;
+    ASSERT_EQ(zevLibrary_GetCpuArchitecture(&architecture), zevStatusOk);
+    EXPECT_EQ(architecture, zevCpuArchitectureX86);
+
+    zevCpuVendor vendor = 99;
+    zevCpuMicroarchitecture code = 99;
+    zev64u isa = 99, simd = 99, system = 99;
+    zev32u count = 99;
+    EXPECT_EQ(zevLibrary_GetCpuVendor(&vendor), zevStatusOk);
+    EXPECT_EQ(zevLibrary_GetCpuMicroarchitecture(&code), zevStatusOk);
+    EXPECT_EQ(zevLibrary_GetCpuIsaFeatures(&isa), zevStatusOk);
+    EXPECT_EQ(zevLibrary_GetCpuSimdFeatures(&simd), zevStatusOk);
+    EXPECT_EQ(zevLibrary_GetCpuSystemFeatures(&system), zevStatusOk);
+    EXPECT_EQ(zevLibrary_GetLogicalCoresCount(&count), zevStatusOk);
+    EXPECT_EQ(vendor, 0u);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(isa | simd | system, 0u);
+    EXPECT_EQ(count, 0u);
+    for (zev32u level = 0; level < 5; ++level) {
+        zev32u data = 99, instruction = 99;
+        EXPECT_EQ(zevLibrary_GetCpuDataCacheSize(level, &data), zevStatusOk);
+        EXPECT_EQ(zevLibrary_GetCpuInstructionCacheSize(level, &instruction), zevStatusOk);
+        EXPECT_EQ(data, 0u) << level;
+        EXPECT_EQ(instruction, 0u) << level;
+    }
+}
+
 } // namespace

@@ -1,0 +1,45 @@
+// Feature detection: the three feature masks from CPUID registers, and the logical processor
+// count with the single-hardware-thread bit.
+#pragma once
+
+#include <cstdint>
+
+namespace zevra {
+
+// The registers the masks are built from. A leaf the processor does not have counts as zero.
+struct FeatureLeaves {
+    uint32_t leaf1Ecx, leaf1Edx;         // leaf 1
+    uint32_t leaf7Ebx;                   // leaf 7, subleaf 0
+    uint32_t extended1Ecx, extended1Edx; // leaf 0x80000001
+    uint32_t padlockEdx;                 // leaf 0xC0000001
+};
+
+// The register states the processor can manage with XSAVE and those the operating system has
+// switched on. Only meaningful when the processor has XSAVE and the system has set OSXSAVE.
+struct ExtendedStates {
+    uint64_t supported; // EDX:EAX of leaf 13, subleaf 0; 0 when the maximum basic leaf is below 13
+    uint64_t enabled;   // XCR0
+};
+
+// Leaf 1 ECX: the processor has XSAVE; the operating system has enabled it (and XGETBV).
+inline constexpr int leaf1EcxXsave = 26, leaf1EcxOsxsave = 27;
+
+// Whether the operating-system support rule reads leaf 13 and XCR0: XSAVE and OSXSAVE both set.
+bool usesExtendedStates(uint32_t leaf1Ecx);
+
+struct FeatureMasks {
+    uint64_t isa, simd, system;
+};
+
+FeatureMasks decodeFeatures(const FeatureLeaves& leaves, const ExtendedStates& states);
+
+struct LogicalProcessors {
+    uint32_t count;
+    uint64_t systemFeatures; // the single-hardware-thread bit, or nothing
+};
+
+// From the number of processors the operating system reports: 0 means it did not say, which
+// counts as one processor without claiming a single hardware thread.
+LogicalProcessors decodeLogicalProcessors(uint32_t reported);
+
+} // namespace zevra

@@ -1,0 +1,230 @@
+// Selection on recorded processors: what identification finds on real machines, and which
+// row kind each export's slot receives there.
+//
+// Two views of the same cases. "Layouts" run selection over tables laid out as the kernels will
+// fill them (each export's tuned rows, in table order), so the chain and mask logic is checked
+// on real processors now. The library's own tables are checked too: where a table already holds
+// the row the case expects, its slot must receive it; until the kernel lands it is the generic row.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/recorded.h"
+
+namespace {
+using namespace zevra::rows;
+using zevra::ProcessorInfo;
+using zevra::RecordedSettings;
+using zevra::RowKind;
+
+struct Layout {
+    const char* exportName;
+    std::vector<const RowKind*> tuned;
+};
+
+const Layout layouts[] = {
+    {"zevCore_Add_V8uV8u_V8u", {&NehalemSSE2}},
+    {"zevCore_Add_V8uV8u_V16u", {&NehalemSSE4_1}},
+    {"zevCore_Add_V32fV32f_V32f", {&NehalemSSE}},
+    {"zevCore_DotProduct_V32fV32f_S32f", {&NehalemSSE3, &SandyBridgeAVX, &BulldozerFMA4}},
+    {"zevCore_DotProduct_V64fV64f_S64f", {&NehalemSSE2SSE3, &SandyBridgeAVX, &BulldozerFMA4, &BonnellSSE2}},
+    {"zevCore_SumSquares_V64f_S64f", {&NehalemSSE2SSE3, &SandyBridgeAVX, &BulldozerFMA4}},
+    {"zevMath_Exp_V64f_V64f", {&NehalemSSE4_1, &BulldozerFMA4, &SandyBridgeAVX}},
+    {"zevMath_Log_V64f_V64f", {&NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4}},
+    {"zevMath_Sin_V64f_V64f", {&NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4}},
+    {"zevMath_Tan_V64f_V64f", {&BulldozerFMA4}},
+    {"zevCore_Negate_V32f_V32f", {}},
+};
+constexpr std::size_t layoutCount = std::size(layouts);
+
+const RowKind* selectOnLayout(const ProcessorInfo& info, const Layout& layout)
+{
+    using Function = void();
+    std::vector<zevra::DispatchEntry<Function>> table;
+    for (const RowKind* kind : layout.tuned)
+        table.push_back(zevra::row<Function>(*kind, nullptr));
+    table.push_back(zevra::row<Function>(Portable, nullptr));
+    return zevra::rowKindOf(zevra::selectImplementation(table.data(), info));
+}
+
+struct SelectionCase {
+    const char* name;
+    const char* dump;
+    RecordedSettings settings;
+    const RowKind* expected[layoutCount]; // in the order of the layouts
+};
+
+const RowKind* const P = &Portable;
+
+const SelectionCase selectionCases[] = {
+    // Unknown generations: nothing but portable code, whatever the SIMD features (SSE2 on the
+    // Willamette; AVX2 and FMA3 on the Hygon, whose vendor string no rule knows).
+    {"Willamette", "intel-willamette-pentium-4-1700.txt", {}, {P, P, P, P, P, P, P, P, P, P, P}},
+    {"Hygon Dhyana (unknown vendor)", "hygon-dhyana-c86-7185.txt", {}, {P, P, P, P, P, P, P, P, P, P, P}},
+    {"this build machine (Zen 4: AMD family 25 has no code)", "amd-zen4-epyc-kvm-build-machine.txt", {0x7, 15},
+     {P, P, P, P, P, P, P, P, P, P, P}},
+    // Haswell: the chain reaches Sandy Bridge before Nehalem; no Tan kernel but Bulldozer's.
+    {"Haswell, AVX state saved", "intel-haswell-core-i7-4770.txt", {0x7, 8},
+     {&NehalemSSE2, &NehalemSSE4_1, &NehalemSSE, &SandyBridgeAVX, &SandyBridgeAVX, &SandyBridgeAVX, &SandyBridgeAVX,
+      &SandyBridgeAVX, &SandyBridgeAVX, P, P}},
+    // The same processor under a system that saves only the x87 and SSE state.
+    {"Haswell, AVX state not saved", "intel-haswell-core-i7-4770.txt", {0x3, 8},
+     {&NehalemSSE2, &NehalemSSE4_1, &NehalemSSE, &NehalemSSE3, &NehalemSSE2SSE3, &NehalemSSE2SSE3, &NehalemSSE4_1,
+      &NehalemSSE4_1, &NehalemSSE4_1, P, P}},
+    // Piledriver: through its chain's Bulldozer entry, before Sandy Bridge and Nehalem.
+    {"Piledriver", "amd-piledriver-fx-8350.txt", {0x7, 8},
+     {&NehalemSSE2, &NehalemSSE4_1, &NehalemSSE, &BulldozerFMA4, &BulldozerFMA4, &BulldozerFMA4, &BulldozerFMA4,
+      &BulldozerFMA4, &BulldozerFMA4, &BulldozerFMA4, P}},
+    {"Bulldozer", "amd-bulldozer-fx-8150.txt", {0x7, 8},
+     {&NehalemSSE2, &NehalemSSE4_1, &NehalemSSE, &BulldozerFMA4, &BulldozerFMA4, &BulldozerFMA4, &BulldozerFMA4,
+      &BulldozerFMA4, &BulldozerFMA4, &BulldozerFMA4, P}},
+    // K10 runs Nehalem kernels, but not those that need SSE 4.1.
+    {"K10", "amd-k10-phenom-ii-x4-940.txt", {std::nullopt, 4},
+     {&NehalemSSE2, P, &NehalemSSE, &NehalemSSE3, &NehalemSSE2SSE3, &NehalemSSE2SSE3, P, P, P, P, P}},
+    // The Atoms' chains never reach Nehalem: only the Bonnell dot product.
+    {"Bonnell", "intel-bonnell-atom-d525.txt", {std::nullopt, 4}, {P, P, P, P, &BonnellSSE2, P, P, P, P, P, P}},
+    {"Saltwell", "intel-saltwell-atom-d2500.txt", {std::nullopt, 4}, {P, P, P, P, &BonnellSSE2, P, P, P, P, P, P}},
+    {"Sandy Bridge", "intel-sandy-bridge-core-i7-2600k.txt", {0x7, 8},
+     {&NehalemSSE2, &NehalemSSE4_1, &NehalemSSE, &SandyBridgeAVX, &SandyBridgeAVX, &SandyBridgeAVX, &SandyBridgeAVX,
+      &SandyBridgeAVX, &SandyBridgeAVX, P, P}},
+    {"Nehalem", "intel-nehalem-core-i7-920.txt", {std::nullopt, 8},
+     {&NehalemSSE2, &NehalemSSE4_1, &NehalemSSE, &NehalemSSE3, &NehalemSSE2SSE3, &NehalemSSE2SSE3, &NehalemSSE4_1,
+      &NehalemSSE4_1, &NehalemSSE4_1, P, P}},
+};
+
+TEST(DispatchOnRecordedProcessors, LayoutsGiveTheExpectedRowKinds)
+{
+    for (const SelectionCase& c : selectionCases) {
+        const ProcessorInfo info = zevra::test::identifyDump(c.dump, c.settings);
+        for (std::size_t i = 0; i < layoutCount; ++i)
+            EXPECT_EQ(selectOnLayout(info, layouts[i])->name, c.expected[i]->name) << c.name << ": " << layouts[i].exportName;
+    }
+}
+
+TEST(DispatchOnRecordedProcessors, LibraryTablesGiveTheExpectedRowWhereItExists)
+{
+    for (const SelectionCase& c : selectionCases) {
+        const zevra::ChosenRows chosen = zevra::test::selectionOn(zevra::test::identifyDump(c.dump, c.settings));
+        for (std::size_t i = 0; i < layoutCount; ++i) {
+            const char* name = layouts[i].exportName;
+            const RowKind* expected = zevra::test::tableHasKind(name, *c.expected[i]) ? c.expected[i] : P;
+            const RowKind* kind = zevra::chosenKind(chosen, name);
+            ASSERT_NE(kind, nullptr) << c.name << ": " << name;
+            EXPECT_EQ(kind->name, expected->name) << c.name << ": " << name;
+        }
+    }
+}
+
+TEST(DispatchOnRecordedProcessors, UnknownProcessorsRunEveryExportPortable)
+{
+    for (const char* dump : {"intel-willamette-pentium-4-1700.txt", "hygon-dhyana-c86-7185.txt", "via-isaiah-nano-l3050.txt",
+                             "zhaoxin-lujiazui-kx-6000g.txt", "amd-zen4-epyc-kvm-build-machine.txt"}) {
+        const ProcessorInfo info = zevra::test::identifyDump(dump, {std::nullopt, 4});
+        EXPECT_EQ(info.preferenceChain[0], 0u) << dump; // unknown, or a generation without a chain
+        for (const zevra::ChosenRow& row : zevra::test::selectionOn(info))
+            EXPECT_EQ(row.kind, P) << dump << ": " << row.exportName;
+    }
+}
+
+bool chainReaches(const ProcessorInfo& info, zevCpuMicroarchitecture code)
+{
+    for (const zevCpuMicroarchitecture* c = info.preferenceChain; *c; ++c)
+        if (*c == code)
+            return true;
+    return false;
+}
+
+int chainPosition(const ProcessorInfo& info, zevCpuMicroarchitecture code)
+{
+    int i = 0;
+    for (const zevCpuMicroarchitecture* c = info.preferenceChain; *c; ++c, ++i)
+        if (*c == code)
+            return i;
+    return -1;
+}
+
+constexpr uint64_t simd(int bit) { return ZEV_FEATURE_MASK(bit); }
+
+// What decides the cases above, stated on its own.
+TEST(DispatchOnRecordedProcessors, TheMasksAndChainsThatDecide)
+{
+    const ProcessorInfo haswell = zevra::test::identifyDump("intel-haswell-core-i7-4770.txt", {0x7, 8});
+    EXPECT_EQ(haswell.microarchitecture, zevCpuMicroarchitectureHaswell);
+    EXPECT_LT(chainPosition(haswell, zevCpuMicroarchitectureSandyBridge), chainPosition(haswell, zevCpuMicroarchitectureNehalem));
+    EXPECT_FALSE(chainReaches(haswell, zevCpuMicroarchitectureBulldozer));
+    EXPECT_TRUE(haswell.simdFeatures & simd(zevX86SimdFeatureAVX));
+    EXPECT_TRUE(haswell.systemFeatures & ZEV_FEATURE_MASK(zevX86SystemFeatureAVX));
+    const ProcessorInfo haswellNoAvxState = zevra::test::identifyDump("intel-haswell-core-i7-4770.txt", {0x3, 8});
+    EXPECT_TRUE(haswellNoAvxState.simdFeatures & simd(zevX86SimdFeatureAVX));
+    EXPECT_FALSE(haswellNoAvxState.systemFeatures & ZEV_FEATURE_MASK(zevX86SystemFeatureAVX));
+    EXPECT_TRUE(haswellNoAvxState.systemFeatures & ZEV_FEATURE_MASK(zevX86SystemFeatureSSE));
+
+    const ProcessorInfo piledriver = zevra::test::identifyDump("amd-piledriver-fx-8350.txt", {0x7, 8});
+    EXPECT_EQ(piledriver.microarchitecture, zevCpuMicroarchitecturePiledriver);
+    EXPECT_LT(chainPosition(piledriver, zevCpuMicroarchitectureBulldozer),
+              chainPosition(piledriver, zevCpuMicroarchitectureSandyBridge));
+    for (int bit : {zevX86SimdFeatureAVX, zevX86SimdFeatureFMA4, zevX86SimdFeatureSSE4_1, zevX86SimdFeatureSSE3})
+        EXPECT_TRUE(piledriver.simdFeatures & simd(bit)) << bit;
+    EXPECT_TRUE(piledriver.systemFeatures & ZEV_FEATURE_MASK(zevX86SystemFeatureAVX));
+
+    const ProcessorInfo k10 = zevra::test::identifyDump("amd-k10-phenom-ii-x4-940.txt");
+    EXPECT_EQ(k10.microarchitecture, zevCpuMicroarchitectureK10);
+    EXPECT_TRUE(chainReaches(k10, zevCpuMicroarchitectureNehalem));
+    EXPECT_FALSE(k10.simdFeatures & simd(zevX86SimdFeatureSSE4_1));
+    EXPECT_TRUE(k10.simdFeatures & simd(zevX86SimdFeatureSSE3));
+    EXPECT_TRUE(k10.simdFeatures & simd(zevX86SimdFeatureSSE4A));
+    EXPECT_FALSE(k10.systemFeatures & ZEV_FEATURE_MASK(zevX86SystemFeatureAVX)); // no XSAVE at all
+
+    for (const auto& [dump, code] : {std::pair{"intel-bonnell-atom-d525.txt", zevCpuMicroarchitectureBonnell},
+                                     {"intel-saltwell-atom-d2500.txt", zevCpuMicroarchitectureSaltwell}}) {
+        const ProcessorInfo atom = zevra::test::identifyDump(dump);
+        EXPECT_EQ(atom.microarchitecture, unsigned(code)) << dump;
+        EXPECT_TRUE(chainReaches(atom, zevCpuMicroarchitectureBonnell)) << dump;
+        EXPECT_FALSE(chainReaches(atom, zevCpuMicroarchitectureNehalem)) << dump;
+        EXPECT_TRUE(atom.simdFeatures & simd(zevX86SimdFeatureSSSE3)) << dump;
+        EXPECT_TRUE(atom.systemFeatures & ZEV_FEATURE_MASK(zevX86SystemFeatureSSE)) << dump;
+    }
+}
+
+// Real processors, checked against what their makers publish about them.
+TEST(RecordedProcessors, IdentifyAsTheirMakersDescribeThem)
+{
+    constexpr uint32_t KB = 1024, MB = 1024 * KB;
+    const struct {
+        const char* dump;
+        zevCpuVendor vendor;
+        zevCpuMicroarchitecture code;
+        uint16_t family, model;
+        uint32_t level1Data, level1Instruction, level2, level3;
+    } cases[] = {
+        {"intel-willamette-pentium-4-1700.txt", zevCpuVendorIntel, zevCpuMicroarchitectureWillamette, 15, 0, 8 * KB, 0, 256 * KB, 0},
+        {"intel-prescott-pentium-4-640.txt", zevCpuVendorIntel, zevCpuMicroarchitecturePrescott, 15, 4, 16 * KB, 0, 2 * MB, 0},
+        {"intel-nehalem-core-i7-920.txt", zevCpuVendorIntel, zevCpuMicroarchitectureNehalem, 6, 0x1A, 32 * KB, 32 * KB, 256 * KB, 8 * MB},
+        {"intel-sandy-bridge-core-i7-2600k.txt", zevCpuVendorIntel, zevCpuMicroarchitectureSandyBridge, 6, 0x2A, 32 * KB, 32 * KB, 256 * KB, 8 * MB},
+        {"intel-haswell-core-i7-4770.txt", zevCpuVendorIntel, zevCpuMicroarchitectureHaswell, 6, 0x3C, 32 * KB, 32 * KB, 256 * KB, 8 * MB},
+        {"intel-bonnell-atom-d525.txt", zevCpuVendorIntel, zevCpuMicroarchitectureBonnell, 6, 0x1C, 24 * KB, 32 * KB, 512 * KB, 0},
+        {"intel-saltwell-atom-d2500.txt", zevCpuVendorIntel, zevCpuMicroarchitectureSaltwell, 6, 0x36, 24 * KB, 32 * KB, 512 * KB, 0},
+        {"amd-k8-athlon-64-x2-4000.txt", zevCpuVendorAMD, zevCpuMicroarchitectureK8, 15, 0x6B, 64 * KB, 64 * KB, 512 * KB, 0},
+        {"amd-k10-phenom-ii-x4-940.txt", zevCpuVendorAMD, zevCpuMicroarchitectureK10, 16, 4, 64 * KB, 64 * KB, 512 * KB, 6 * MB},
+        {"amd-bulldozer-fx-8150.txt", zevCpuVendorAMD, zevCpuMicroarchitectureBulldozer, 21, 1, 16 * KB, 64 * KB, 2 * MB, 8 * MB},
+        {"amd-piledriver-fx-8350.txt", zevCpuVendorAMD, zevCpuMicroarchitecturePiledriver, 21, 2, 16 * KB, 64 * KB, 2 * MB, 8 * MB},
+        {"amd-zen4-epyc-kvm-build-machine.txt", zevCpuVendorAMD, 0, 25, 0x11, 32 * KB, 32 * KB, 1 * MB, 32 * MB},
+        {"via-isaiah-nano-l3050.txt", zevCpuVendorVIA, 0, 6, 0x0F, 32 * KB, 32 * KB, 1 * MB, 0},
+        // Hygon's vendor string is not one of the sixteen: only leaf 0x80000006's level 2 is read.
+        {"hygon-dhyana-c86-7185.txt", zevCpuVendorUnknown, 0, 24, 0, 0, 0, 512 * KB, 0},
+    };
+    for (const auto& c : cases) {
+        const ProcessorInfo info = zevra::test::identifyDump(c.dump);
+        EXPECT_EQ(info.vendor, c.vendor) << c.dump;
+        EXPECT_EQ(info.microarchitecture, c.code) << c.dump;
+        EXPECT_EQ(info.signature.family, c.family) << c.dump;
+        EXPECT_EQ(info.signature.model, c.model) << c.dump;
+        EXPECT_EQ(info.caches.level1Data.size, c.level1Data) << c.dump;
+        EXPECT_EQ(info.caches.level1Instruction.size, c.level1Instruction) << c.dump;
+        EXPECT_EQ(info.caches.level2.size, c.level2) << c.dump;
+        EXPECT_EQ(info.caches.level3.size, c.level3) << c.dump;
+        EXPECT_EQ(info.caches.clflushLineSize, 64) << c.dump;
+    }
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+// Identification of the machine the tests run on, against what the operating system says about
+// it: the feature flags of /proc/cpuinfo and the cache sizes of sysfs.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "support/recorded.h"
+#include "zevra.h"
+
+namespace {
+
+std::set<std::string> linuxFlags()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);)
+        if (line.rfind("flags", 0) == 0) {
+            std::istringstream words(line.substr(line.find(':') + 1));
+            std::set<std::string> flags;
+            for (std::string flag; words >> flag;)
+                flags.insert(flag);
+            return flags;
+        }
+    return {};
+}
+
+enum Mask { Isa, Simd, System };
+
+// Every feature bit that has a Linux flag of the same meaning (Linux's own names).
+const struct {
+    const char* flag;
+    Mask mask;
+    int bit;
+} linuxNames[] = {
+    {"fpu", Isa, zevX86IsaFeatureX87},          {"sep", Isa, zevX86IsaFeatureSYSENTER},
+    {"syscall", Isa, zevX86IsaFeatureSYSCALL},  {"msr", Isa, zevX86IsaFeatureMSR},
+    {"clflush", Isa, zevX86IsaFeatureCLFLUSH},  {"monitor", Isa, zevX86IsaFeatureMONITOR},
+    {"fxsr", Isa, zevX86IsaFeatureFXSAVE},      {"xsave", Isa, zevX86IsaFeatureXSAVE},
+    {"cx8", Isa, zevX86IsaFeatureCMPXCHG8B},    {"cx16", Isa, zevX86IsaFeatureCMPXCHG16B},
+    {"cmov", Isa, zevX86IsaFeatureCMOV},        {"tsc", Isa, zevX86IsaFeatureRDTSC},
+    {"cpuid", Isa, zevX86IsaFeatureCPUID},      {"lm", Isa, zevX86IsaFeatureX86_64},
+    {"lahf_lm", Isa, zevX86IsaFeatureLAHFSAHF64}, {"fsgsbase", Isa, zevX86IsaFeatureFSGSBASE},
+    {"movbe", Isa, zevX86IsaFeatureMOVBE},      {"popcnt", Isa, zevX86IsaFeaturePOPCNT},
+    {"abm", Isa, zevX86IsaFeatureLZCNT},        {"bmi1", Isa, zevX86IsaFeatureBMI},
+    {"bmi2", Isa, zevX86IsaFeatureBMI2},        {"tbm", Isa, zevX86IsaFeatureTBM},
+    {"rdrand", Isa, zevX86IsaFeatureRDRAND},    {"aes", Isa, zevX86IsaFeatureAES},
+    {"pclmulqdq", Isa, zevX86IsaFeaturePCLMULQDQ}, {"rdtscp", Isa, zevX86IsaFeatureRDTSCP},
+    {"lwp", Isa, zevX86IsaFeatureLWP},          {"hle", Isa, zevX86IsaFeatureHLE},
+    {"rtm", Isa, zevX86IsaFeatureRTM},          {"rdseed", Isa, zevX86IsaFeatureRDSEED},
+    {"adx", Isa, zevX86IsaFeatureADX},
+    {"ace", Isa, zevX86IsaFeaturePadlockACE},   {"ace2", Isa, zevX86IsaFeaturePadlockACE2},
+    {"rng", Isa, zevX86IsaFeaturePadlockRNG},   {"phe", Isa, zevX86IsaFeaturePadlockPHE},
+    {"pmm", Isa, zevX86IsaFeaturePadlockPMM},
+    {"ace_en", System, zevX86SystemFeaturePadlockACE}, {"ace2_en", System, zevX86SystemFeaturePadlockACE2},
+    {"rng_en", System, zevX86SystemFeaturePadlockRNG}, {"phe_en", System, zevX86SystemFeaturePadlockPHE},
+    {"pmm_en", System, zevX86SystemFeaturePadlockPMM},
+
+    {"mmx", Simd, zevX86SimdFeatureMMX},        {"3dnow", Simd, zevX86SimdFeature3dNow},
+    {"3dnowext", Simd, zevX86SimdFeature3dNowPlus},
+    {"sse", Simd, zevX86SimdFeatureSSE},        {"sse2", Simd, zevX86SimdFeatureSSE2},
+    {"pni", Simd, zevX86SimdFeatureSSE3},       {"ssse3", Simd, zevX86SimdFeatureSSSE3},
+    {"sse4_1", Simd, zevX86SimdFeatureSSE4_1},  {"sse4_2", Simd, zevX86SimdFeatureSSE4_2},
+    {"sse4a", Simd, zevX86SimdFeatureSSE4A},    {"avx", Simd, zevX86SimdFeatureAVX},
+    {"avx2", Simd, zevX86SimdFeatureAVX2},      {"xop", Simd, zevX86SimdFeatureXOP},
+    {"f16c", Simd, zevX86SimdFeatureF16C},      {"fma", Simd, zevX86SimdFeatureFMA3},
+    {"fma4", Simd, zevX86SimdFeatureFMA4},
+
+    {"misalignsse", System, zevX86SystemFeatureMisalignedSSE},
+};
+
+uint64_t mask(Mask which)
+{
+    zev64u value = 0;
+    const zevStatus status = which == Isa    ? zevLibrary_GetCpuIsaFeatures(&value)
+                             : which == Simd ? zevLibrary_GetCpuSimdFeatures(&value)
+                                             : zevLibrary_GetCpuSystemFeatures(&value);
+    EXPECT_EQ(status, zevStatusOk);
+    return value;
+}
+
+TEST(ThisMachine, EveryFeatureLinuxReportsAgreesWithTheMasks)
+{
+    const std::set<std::string> flags = linuxFlags();
+    ASSERT_FALSE(flags.empty()) << "no flags line in /proc/cpuinfo";
+    ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
+    for (const auto& name : linuxNames) {
+        const bool ours = (mask(name.mask) >> name.bit) & 1;
+        EXPECT_EQ(ours, flags.count(name.flag) == 1) << name.flag << " (bit " << name.bit << " of mask " << name.mask << ")";
+    }
+
+    // Bits with no flag of their own, against the flags that imply them. The MMX extensions
+    // come with SSE as well as with AMD's "mmxext"; the prefetch instructions with 3dnow!,
+    // 3dnow!+ or "3dnowprefetch"; XTEST with either transactional extension.
+    const uint64_t simd = mask(Simd), isa = mask(Isa), system = mask(System);
+    EXPECT_EQ(bool(simd & ZEV_FEATURE_MASK(zevX86SimdFeatureMMXPlus)), flags.count("mmxext") || flags.count("sse"));
+    EXPECT_EQ(bool(simd & ZEV_FEATURE_MASK(zevX86SimdFeature3dNowPrefetch)),
+              flags.count("3dnowprefetch") || flags.count("3dnow") || flags.count("3dnowext"));
+    EXPECT_EQ(bool(isa & ZEV_FEATURE_MASK(zevX86IsaFeatureXTEST)), flags.count("hle") || flags.count("rtm"));
+    // Linux keeps "avx" only when it saves the YMM state, and saves x87 and SSE state always.
+    EXPECT_EQ(bool(system & ZEV_FEATURE_MASK(zevX86SystemFeatureAVX)), flags.count("avx") == 1);
+    EXPECT_TRUE(system & ZEV_FEATURE_MASK(zevX86SystemFeatureSSE));
+    EXPECT_TRUE(system & ZEV_FEATURE_MASK(zevX86SystemFeatureFPU));
+}
+
+std::string read(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string text;
+    std::getline(file, text);
+    return text;
+}
+
+// sysfs gives sizes as "32K".
+uint32_t sysfsSize(const std::string& text)
+{
+    const uint32_t number = uint32_t(std::stoul(text));
+    return text.back() == 'K' ? number * 1024 : text.back() == 'M' ? number * 1024 * 1024 : number;
+}
+
+TEST(ThisMachine, CacheSizesAgreeWithSysfs)
+{
+    ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
+    int compared = 0;
+    for (int index = 0;; ++index) {
+        const std::string dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/";
+        const std::string level = read(dir + "level"), type = read(dir + "type"), size = read(dir + "size");
+        if (level.empty())
+            break;
+        zev32u ours = 0;
+        const zev32u l = zev32u(std::stoul(level));
+        ASSERT_EQ(type == "Instruction" ? zevLibrary_GetCpuInstructionCacheSize(l, &ours) : zevLibrary_GetCpuDataCacheSize(l, &ours),
+                  zevStatusOk);
+        if (l > 3)
+            continue; // level 4 has no place in the description
+        EXPECT_EQ(ours, sysfsSize(size)) << "level " << level << " " << type;
+        ++compared;
+    }
+    if (compared == 0)
+        GTEST_SKIP() << "sysfs describes no caches here";
+}
+
+TEST(ThisMachine, LogicalProcessorsAreThoseThisProcessMayUse)
+{
+    ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
+    zev32u count = 0;
+    ASSERT_EQ(zevLibrary_GetLogicalCoresCount(&count), zevStatusOk);
+    cpu_set_t set;
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    EXPECT_EQ(count, zev32u(CPU_COUNT(&set)));
+    EXPECT_EQ(bool(mask(System) & ZEV_FEATURE_MASK(zevSystemFeatureSingleThread)), count == 1);
+}
+
+// The dump of this machine in the test data identifies as the machine itself.
+TEST(ThisMachine, ItsRecordedDumpIdentifiesTheSame)
+{
+    ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
+    const zevra::ProcessorInfo& live = zevra::processorInfo;
+    if (live.vendor != zevCpuVendorAMD || live.signature.family != 25 || live.signature.model != 0x11)
+        GTEST_SKIP() << "not the build machine the dump was taken on";
+    const zevra::ProcessorInfo recorded =
+        zevra::test::identifyDump("amd-zen4-epyc-kvm-build-machine.txt", {std::nullopt, live.logicalCoresCount});
+    EXPECT_EQ(recorded.isaFeatures, live.isaFeatures);
+    EXPECT_EQ(recorded.simdFeatures, live.simdFeatures);
+    EXPECT_EQ(recorded.systemFeatures, live.systemFeatures);
+    EXPECT_EQ(std::memcmp(&recorded.caches, &live.caches, sizeof live.caches), 0);
+    EXPECT_EQ(recorded.microarchitecture, live.microarchitecture);
+}
+
+} // namespace

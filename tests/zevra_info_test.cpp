@@ -1,0 +1,103 @@
+// zevra-info as its users run it: on this machine, on a recorded processor, and with bad options.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/recorded.h"
+
+namespace {
+
+struct ToolRun {
+    std::string output; // standard output and standard error
+    int status;
+};
+
+ToolRun zevraInfo(const std::string& arguments)
+{
+    ToolRun run{"", -1};
+    FILE* pipe = popen((std::string(ZEVRA_INFO_PATH) + " " + arguments + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST(ZevraInfo, DescribesARecordedProcessorAndWhatEachExportWouldRun)
+{
+    const ToolRun run = zevraInfo("--cpuid " + zevra::test::cpuidDumpPath("amd-piledriver-fx-8350.txt") + " --xcr0 0x3 --cpus 8");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "XCR0 0x3, 8 logical processors")) << run.output;
+    EXPECT_TRUE(contains(run.output, "Vendor               2\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "Microarchitecture    0x01020009")) << run.output;
+    EXPECT_TRUE(contains(run.output, "family 21 (0x15), model 2 (0x2)")) << run.output;
+    // SIMD bits 14 (AVX) and 19 (FMA4) listed; system bit 34 absent under XCR0 = 0x3.
+    EXPECT_TRUE(contains(run.output, " 14 16 17 18 19\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "System features      0x0000000b0000001f: 0 1 2 3 4 32 33 35\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "level 2              2097152 bytes (2048 KB), 64-byte lines, 16-way")) << run.output;
+    EXPECT_TRUE(contains(run.output, "Logical processors   8\n")) << run.output;
+    // Every export is listed with the kind of the row it would run.
+    for (const zevra::ChosenRow& row : zevra::test::selectionOn(zevra::test::identifyDump("amd-piledriver-fx-8350.txt", {0x3, 8})))
+        EXPECT_TRUE(contains(run.output, "  " + std::string(row.exportName) + " ")) << row.exportName;
+}
+
+TEST(ZevraInfo, DescribesTheRunningProcessor)
+{
+    const ToolRun run = zevraInfo("");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "the running processor")) << run.output;
+    ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
+    char line[64];
+    std::snprintf(line, sizeof line, "Microarchitecture    0x%08x\n", unsigned(zevra::processorInfo.microarchitecture));
+    EXPECT_TRUE(contains(run.output, line)) << run.output;
+    EXPECT_TRUE(contains(run.output, "zevMath_Tan_V64f_V64f")) << run.output;
+}
+
+TEST(ZevraInfo, HelpAndBadOptions)
+{
+    const ToolRun help = zevraInfo("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(contains(help.output, "Usage: zevra-info")) << help.output;
+    EXPECT_TRUE(contains(help.output, "--cpuid FILE")) << help.output;
+
+    const std::string dump = zevra::test::cpuidDumpPath("intel-haswell-core-i7-4770.txt");
+    const std::string bad[] = {"--bogus", "--cpuid", "--xcr0 7", "--cpus 4", "--cpuid " + dump + " --xcr0 xyz",
+                               "--cpuid " + dump + " --cpus -1", "--cpuid " + dump + " --cpus 4x",
+                               "--cpuid " + dump + " --cpus 99999999999", "--cpuid " + dump + " --xcr0", "extra"};
+    for (const std::string& arguments : bad) {
+        const ToolRun run = zevraInfo(arguments);
+        EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
+        EXPECT_TRUE(contains(run.output, "Usage: zevra-info")) << arguments << "\n" << run.output;
+    }
+}
+
+TEST(ZevraInfo, AnUnreadableOrMalformedDumpIsAnErrorNamingIt)
+{
+    ToolRun run = zevraInfo("--cpuid /nonexistent/dump.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.output, "/nonexistent/dump.txt: cannot be read")) << run.output;
+
+    const std::string path = testing::TempDir() + "zevra-info-bad-dump.txt";
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("CPU:\n   0x00000000 0x00: eax=0x0000000d ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n   0x00000001 0x00: eax=\n",
+               file);
+    std::fclose(file);
+    run = zevraInfo("--cpuid " + path);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.output, path + ":3: malformed register line")) << run.output;
+    std::remove(path.c_str());
+}
+
+} // namespace
