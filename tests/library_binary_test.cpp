@@ -52,7 +52,7 @@ std::set<std::string> declaredFunctions()
 
 // Families declared in the header whose implementations have not landed yet.
 const char* const familiesToCome[] = {
-    "zevLibrary_GetString", "zevLibrary_GetCpu", "zevLibrary_GetLogicalCoresCount", "zevLibrary_GetTimer",
+    "zevLibrary_GetCpu", "zevLibrary_GetLogicalCoresCount", "zevLibrary_GetTimer",
     "zevLibrary_GetEnergyCounter", "zevRandom_", "zevAtomic_"};
 
 bool toCome(const std::string& name)
@@ -110,7 +110,7 @@ TEST(SharedLibrary, NeedsOnlyLibcAndCallsNothingThatAllocatesOrStartsThreads)
     // Everything the library takes from outside; the weak toolchain symbols are crt's own.
     const std::set<std::string> allowed = {
         "__cxa_finalize", "_ITM_deregisterTMCloneTable", "_ITM_registerTMCloneTable", "__gmon_start__",
-        "sched_getaffinity", "__sched_cpucount", "sysconf", "clock_gettime", "memcpy", "memmove", "memset"};
+        "sched_getaffinity", "__sched_cpucount", "sysconf", "clock_gettime", "memcpy", "memmove", "memset", "memcmp"};
     for (const std::string& symbol : lines(run("nm -D --undefined-only --format=just-symbols " + library + " | sed 's/@.*//'")))
         EXPECT_TRUE(allowed.count(symbol)) << symbol;
 }
