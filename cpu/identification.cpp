@@ -5,6 +5,7 @@
 #include "cpu/caches.h"
 #include "cpu/features.h"
 #include "cpu/microarchitecture.h"
+#include "cpu/processor_name.h"
 #include "cpu/register_bits.h"
 #include "cpu/vendor.h"
 #include "library/dispatch.h"
@@ -119,7 +120,7 @@ void identifyProcessor(const ProcessorReader& reader, ProcessorInfo& info)
     info.simdFeatures |= masks.simd;
     info.systemFeatures |= masks.system;
 
-    // The model name and full name come here, from the maximum extended leaf and the vendor.
+    buildProcessorNames(reader, ranges.maxExtended, info.vendor, info);
 
     info.preferenceChain = preferenceChainOf(info.microarchitecture);
 }

@@ -52,7 +52,7 @@ std::set<std::string> declaredFunctions()
 
 // Families declared in the header whose implementations have not landed yet.
 const char* const familiesToCome[] = {
-    "zevLibrary_GetString", "zevLibrary_GetCpuCycles", "zevLibrary_GetTimer",
+    "zevLibrary_GetCpuCycles", "zevLibrary_GetTimer",
     "zevLibrary_GetEnergyCounter", "zevRandom_", "zevAtomic_"};
 
 bool toCome(const std::string& name)
@@ -107,10 +107,11 @@ TEST(SharedLibrary, NeedsOnlyLibcAndCallsNothingThatAllocatesOrStartsThreads)
               std::set<std::string>{"libc.so.6"});
     EXPECT_EQ(run("readelf -d " + library + " | sed -n 's/.*(SONAME).*\\[\\(.*\\)\\]/\\1/p'"), "libzevra.so.0\n");
 
-    // Everything the library takes from outside; the weak toolchain symbols are crt's own.
+    // Everything the library takes from outside; the weak toolchain symbols are crt's own. clang
+    // calls bcmp for a memcmp that is only tested for equality.
     const std::set<std::string> allowed = {
         "__cxa_finalize", "_ITM_deregisterTMCloneTable", "_ITM_registerTMCloneTable", "__gmon_start__",
-        "sched_getaffinity", "__sched_cpucount", "sysconf", "clock_gettime", "memcpy", "memmove", "memset"};
+        "sched_getaffinity", "__sched_cpucount", "sysconf", "clock_gettime", "memcpy", "memmove", "memset", "memcmp", "bcmp"};
     for (const std::string& symbol : lines(run("nm -D --undefined-only --format=just-symbols " + library + " | sed 's/@.*//'")))
         EXPECT_TRUE(allowed.count(symbol)) << symbol;
 }

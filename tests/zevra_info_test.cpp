@@ -39,12 +39,20 @@ TEST(ZevraInfo, DescribesARecordedProcessorAndWhatEachExportWouldRun)
     const ToolRun run = zevraInfo("--cpuid " + zevra::test::cpuidDumpPath("amd-piledriver-fx-8350.txt") + " --xcr0 0x3 --cpus 8");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "XCR0 0x3, 8 logical processors")) << run.output;
-    EXPECT_TRUE(contains(run.output, "Vendor               2\n")) << run.output;
-    EXPECT_TRUE(contains(run.output, "Microarchitecture    0x01020009")) << run.output;
+    EXPECT_TRUE(contains(run.output, "Vendor               AMD (2)\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "Microarchitecture    Piledriver (0x01020009)\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "Model name           FX-8350\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "Full name            AMD FX-8350\n")) << run.output;
     EXPECT_TRUE(contains(run.output, "family 21 (0x15), model 2 (0x2)")) << run.output;
-    // SIMD bits 14 (AVX) and 19 (FMA4) listed; system bit 34 absent under XCR0 = 0x3.
-    EXPECT_TRUE(contains(run.output, " 14 16 17 18 19\n")) << run.output;
-    EXPECT_TRUE(contains(run.output, "System features      0x0000000b0000001f: 0 1 2 3 4 32 33 35\n")) << run.output;
+    // AVX and FMA4 listed by text; the AVX register state absent under XCR0 = 0x3.
+    EXPECT_TRUE(contains(run.output, "    14  AVX instruction set\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "    19  FMA4 instruction set\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "System features      0x0000000b0000001f\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "    33  SSE registers\n")) << run.output;
+    EXPECT_FALSE(contains(run.output, "AVX registers")) << run.output;
+    EXPECT_TRUE(contains(run.output, "Preference chain     Piledriver, Steamroller, Bulldozer, Ivy Bridge, Sandy Bridge, "
+                                     "Nehalem, any processor\n"))
+        << run.output;
     EXPECT_TRUE(contains(run.output, "level 2              2097152 bytes (2048 KB), 64-byte lines, 16-way")) << run.output;
     EXPECT_TRUE(contains(run.output, "Logical processors   8\n")) << run.output;
     // Every export is listed with the kind of the row it would run.
@@ -59,8 +67,10 @@ TEST(ZevraInfo, DescribesTheRunningProcessor)
     EXPECT_TRUE(contains(run.output, "the running processor")) << run.output;
     ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
     char line[64];
-    std::snprintf(line, sizeof line, "Microarchitecture    0x%08x\n", unsigned(zevra::processorInfo.microarchitecture));
+    std::snprintf(line, sizeof line, "(0x%08x)\n", unsigned(zevra::processorInfo.microarchitecture));
     EXPECT_TRUE(contains(run.output, line)) << run.output;
+    const zevra::TextSpan model = zevra::processorInfo.fullName;
+    EXPECT_TRUE(contains(run.output, "Full name            " + std::string(model.text, model.length) + "\n")) << run.output;
     EXPECT_TRUE(contains(run.output, "zevMath_Tan_V64f_V64f")) << run.output;
 }
 

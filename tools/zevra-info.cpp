@@ -34,16 +34,25 @@ const char usage[] =
     "                 Default: 0, the system does not say (counted as 1, not single-threaded)\n"
     "  --help         this text\n"
     "\n"
-    "Vendor and microarchitecture are printed as their zevra.h numbers, feature masks as the\n"
-    "numbers of their set bits (the zevX86*Feature* constants of zevra.h).\n";
+    "Numbers in parentheses are the values of zevra.h; feature bits are listed by their bit\n"
+    "numbers (the zevX86*Feature* constants) and texts.\n";
 
-void printMask(const char* name, uint64_t mask)
+// The text of one enumeration value, as zevLibrary_GetString gives it.
+std::string textOf(zevEnumeration enumeration, zev32u value)
 {
-    std::printf("  %-20s 0x%016" PRIx64 ":", name, mask);
-    for (int bit = 0; bit < 64; ++bit)
-        if ((mask >> bit) & 1)
-            std::printf(" %d", bit);
-    std::printf("\n");
+    char text[256];
+    zevSize length = sizeof text;
+    if (zevLibrary_GetString(enumeration, value, text, &length) != zevStatusOk)
+        return "(no text)";
+    return std::string(text, length);
+}
+
+void printMask(const char* name, zevEnumeration enumeration, uint64_t mask)
+{
+    std::printf("  %-20s 0x%016" PRIx64 "\n", name, mask);
+    for (zev32u bit = 0; bit < 64; ++bit)
+        if (mask & ZEV_FEATURE_MASK(bit))
+            std::printf("    %2u  %s\n", unsigned(bit), textOf(enumeration, bit).c_str());
 }
 
 void printCache(const char* name, const zevra::CacheInfo& cache)
@@ -67,17 +76,21 @@ void printProcessor(const zevra::ProcessorInfo& info)
 {
     const zevra::CpuSignature& s = info.signature;
     std::printf("Processor:\n");
-    std::printf("  %-20s %u (x86)\n", "Architecture", unsigned(zevCpuArchitectureX86));
-    std::printf("  %-20s %u\n", "Vendor", unsigned(info.vendor));
-    std::printf("  %-20s 0x%08x\n", "Microarchitecture", unsigned(info.microarchitecture));
+    std::printf("  %-20s %s (%u)\n", "Architecture", textOf(zevEnumerationCpuArchitecture, zevCpuArchitectureX86).c_str(),
+                unsigned(zevCpuArchitectureX86));
+    std::printf("  %-20s %s (%u)\n", "Vendor", textOf(zevEnumerationCpuVendor, info.vendor).c_str(), unsigned(info.vendor));
+    std::printf("  %-20s %s (0x%08x)\n", "Microarchitecture",
+                textOf(zevEnumerationCpuMicroarchitecture, info.microarchitecture).c_str(), unsigned(info.microarchitecture));
+    std::printf("  %-20s %.*s\n", "Model name", int(info.modelName.length), info.modelName.text);
+    std::printf("  %-20s %.*s\n", "Full name", int(info.fullName.length), info.fullName.text);
     std::printf("  %-20s family %u (0x%X), model %u (0x%X), stepping %u; base family %u, extended family %u, "
                 "base model %u, extended model %u, type %u\n",
                 "Signature", unsigned(s.family), unsigned(s.family), unsigned(s.model), unsigned(s.model),
                 unsigned(s.stepping), unsigned(s.baseFamily), unsigned(s.extendedFamily), unsigned(s.baseModel),
                 unsigned(s.extendedModel), unsigned(s.processorType));
-    printMask("ISA features", info.isaFeatures);
-    printMask("SIMD features", info.simdFeatures);
-    printMask("System features", info.systemFeatures);
+    printMask("ISA features", zevEnumerationX86IsaFeature, info.isaFeatures);
+    printMask("SIMD features", zevEnumerationX86SimdFeature, info.simdFeatures);
+    printMask("System features", zevEnumerationX86SystemFeature, info.systemFeatures);
     std::printf("  %-20s %" PRIu32 "\n", "Logical processors", info.logicalCoresCount);
 
     std::printf("  Caches:\n");
@@ -93,11 +106,9 @@ void printProcessor(const zevra::ProcessorInfo& info)
     std::printf("    %-20s %u bytes\n", "CLFLUSH line", unsigned(info.caches.clflushLineSize));
 
     std::printf("  %-20s", "Preference chain");
-    for (const zevCpuMicroarchitecture* code = info.preferenceChain; code; ++code) {
-        std::printf(" 0x%08x", unsigned(*code));
-        if (*code == 0)
-            break;
-    }
+    for (const zevCpuMicroarchitecture* code = info.preferenceChain; code && *code != 0; ++code)
+        std::printf(" %s,", textOf(zevEnumerationCpuMicroarchitecture, *code).c_str());
+    std::printf(" any processor");
     std::printf("\n");
 }
 
