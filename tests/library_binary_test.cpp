@@ -53,7 +53,7 @@ std::set<std::string> declaredFunctions()
 // Families declared in the header whose implementations have not landed yet.
 const char* const familiesToCome[] = {
     "zevLibrary_GetString", "zevLibrary_GetCpu", "zevLibrary_GetLogicalCoresCount", "zevLibrary_GetTimer",
-    "zevLibrary_GetEnergyCounter", "zevRandom_", "zevAtomic_"};
+    "zevLibrary_GetEnergyCounter", "zevAtomic_"};
 
 bool toCome(const std::string& name)
 {

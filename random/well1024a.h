@@ -1,0 +1,80 @@
+// The WELL1024a recurrence over a caller's record, with the index held in a register.
+//
+// A Generator is made at the start of a generating call and written back once at its end: the
+// loop then never loads or stores the record's index, and the word that the next step reads as
+// its V0 (the output the previous step has just stored) stays in a register as well, which takes
+// a store-to-load round trip off the one dependency that runs from step to step.
+//
+// Everything here is always inlined into the generating loops: the step is a handful of shifts
+// and exclusive-ors, and a call per value would cost more than the step itself.
+#pragma once
+
+#include "zevra.h"
+
+#define ZEVRA_RANDOM_INLINE [[gnu::always_inline]] inline
+
+namespace zevra::random {
+
+inline constexpr zev32u wordCount = 32;
+inline constexpr zev32u indexMask = wordCount - 1;
+
+class Generator {
+public:
+    // The index is reduced modulo 32 here, once: a record whose index no initialisation produced
+    // still addresses only its own 32 words.
+    ZEVRA_RANDOM_INLINE explicit Generator(zevRandom_WELL1024a* record)
+        : words_(record->state), index_(record->index & indexMask), current_(words_[index_])
+    {
+    }
+
+    ZEVRA_RANDOM_INLINE void storeIndex(zevRandom_WELL1024a* record) const { record->index = index_; }
+
+    // One step of the recurrence (M1 = 3, M2 = 24, M3 = 10); its output is the word it leaves at
+    // the new index, one below the old one.
+    ZEVRA_RANDOM_INLINE zev32u next()
+    {
+        const zev32u i = index_;
+        const zev32u a = words_[(i + 3) & indexMask];
+        const zev32u b = words_[(i + 24) & indexMask];
+        const zev32u c = words_[(i + 10) & indexMask];
+        const zev32u z0 = words_[(i + 31) & indexMask];
+        const zev32u z1 = current_ ^ a ^ (a >> 8);
+        const zev32u z2 = b ^ (b << 19) ^ c ^ (c << 14);
+        const zev32u y = z0 ^ (z0 << 11) ^ z1 ^ (z1 << 7) ^ z2 ^ (z2 << 13);
+        words_[i] = z1 ^ z2;
+        index_ = (i + 31) & indexMask;
+        words_[index_] = y;
+        current_ = y;
+        return y;
+    }
+
+    // Two steps: the first output is the low half, the second the high half.
+    ZEVRA_RANDOM_INLINE zev64u next64()
+    {
+        const zev64u low = next();
+        const zev64u high = next();
+        return (high << 32) | low;
+    }
+
+private:
+    zev32u* words_;
+    zev32u index_;
+    zev32u current_; // words_[index_], always
+};
+
+// The one loop of every generating export: value after value in increasing position, the index
+// stored back once. The record and the samples never overlap, which lets the compiler keep the
+// record's words apart from the stores of the results.
+template <class Sample, class Produce>
+ZEVRA_RANDOM_INLINE void generate(zevRandom_WELL1024a* record, Sample* __restrict samples, zevSize length,
+                                  Produce produce)
+{
+    if (length == 0)
+        return;
+    Generator generator(record);
+    for (zevSize n = 0; n < length; ++n)
+        samples[n] = produce(generator);
+    generator.storeIndex(record);
+}
+
+} // namespace zevra::random
