@@ -29,7 +29,7 @@ template <class... T>
 ZEVRA_RANDOM_INLINE zevStatus checkPointerByPointer(const T*... pointers)
 {
     zevStatus status = zevStatusOk;
-    (((status = checkPointer(pointers)) == zevStatusOk) && ...);
+    static_cast<void>((((status = checkPointer(pointers)) == zevStatusOk) && ...));
     return status;
 }
 
