@@ -119,11 +119,13 @@ struct Affine {
         } else {
             static_assert(RandomBits == 64 && std::is_same_v<Float, zev64f>);
             // Two rounded steps: the low 63 bits, then 2^63 added when the top bit is set. Adding
-            // +0.0 to the non-negative d otherwise leaves it as it is in every rounding mode, and
-            // spares a branch that would go either way at random.
+            // +0.0 to the non-negative d otherwise leaves it as it is in every rounding mode; the
+            // addend is picked with a mask, since a branch on a random bit is mispredicted half
+            // the time and would cost more than the two steps of the draw.
             const zev64u u = generator.next64();
             const zev64f d = zev64f(zev64s(u & 0x7FFFFFFFFFFFFFFF));
-            const zev64f top = (u >> 63) != 0 ? 0x1p63 : 0.0;
+            const zev64u topMask = zev64u(0) - (u >> 63);
+            const zev64f top = std::bit_cast<zev64f>(topMask & std::bit_cast<zev64u>(0x1p63));
             return d + top;
         }
     }
