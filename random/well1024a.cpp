@@ -50,6 +50,17 @@ extern "C" zevStatus zevRandom_WELL1024a_GenerateDiscreteUniform__V32u(zevRandom
 {
     if (const zevStatus status = checkNullsThenAlignments(state, samples); status != zevStatusOk)
         return status;
-    generate(state, samples, length, [](Generator& generator) { return generator.next(); });
+    if (length == 0)
+        return zevStatusOk;
+    // Single steps up to index 0, whole turns of 32 steps from there, then single steps again.
+    Generator generator(state);
+    zevSize n = 0;
+    for (; n < length && generator.index() != 0; ++n)
+        samples[n] = generator.next();
+    for (; length - n >= wordCount; n += wordCount)
+        generator.next32(samples + n);
+    for (; n < length; ++n)
+        samples[n] = generator.next();
+    generator.storeIndex(state);
     return zevStatusOk;
 }

@@ -9,6 +9,8 @@
 // and exclusive-ors, and a call per value would cost more than the step itself.
 #pragma once
 
+#include <utility>
+
 #include "zevra.h"
 
 #define ZEVRA_RANDOM_INLINE [[gnu::always_inline]] inline
@@ -29,23 +31,12 @@ public:
 
     ZEVRA_RANDOM_INLINE void storeIndex(zevRandom_WELL1024a* record) const { record->index = index_; }
 
-    // One step of the recurrence (M1 = 3, M2 = 24, M3 = 10); its output is the word it leaves at
-    // the new index, one below the old one.
+    // One step; its output is the word it leaves at the new index, one below the old one.
     ZEVRA_RANDOM_INLINE zev32u next()
     {
         const zev32u i = index_;
-        const zev32u a = words_[(i + 3) & indexMask];
-        const zev32u b = words_[(i + 24) & indexMask];
-        const zev32u c = words_[(i + 10) & indexMask];
-        const zev32u z0 = words_[(i + 31) & indexMask];
-        const zev32u z1 = current_ ^ a ^ (a >> 8);
-        const zev32u z2 = b ^ (b << 19) ^ c ^ (c << 14);
-        const zev32u y = z0 ^ (z0 << 11) ^ z1 ^ (z1 << 7) ^ z2 ^ (z2 << 13);
-        words_[i] = z1 ^ z2;
         index_ = (i + 31) & indexMask;
-        words_[index_] = y;
-        current_ = y;
-        return y;
+        return step(words_, i, current_);
     }
 
     // Two steps: the first output is the low half, the second the high half.
@@ -56,7 +47,36 @@ public:
         return (high << 32) | low;
     }
 
+    ZEVRA_RANDOM_INLINE zev32u index() const { return index_; }
+
+    // 32 steps from index 0, which bring the index back to 0, their outputs to out[0..31]. With
+    // the index a constant in every step the masks fold away, and the words that one step of the
+    // block stores and a later one loads stay in registers.
+    ZEVRA_RANDOM_INLINE void next32(zev32u* __restrict out)
+    {
+        [&]<zev32u... k>(std::integer_sequence<zev32u, k...>) {
+            ((out[k] = step(words_, (wordCount - k) & indexMask, current_)), ...);
+        }(std::make_integer_sequence<zev32u, wordCount>{});
+    }
+
 private:
+    // The recurrence (M1 = 3, M2 = 24, M3 = 10) at index i. current is S[i] on entry and the
+    // output, the new S[(i + 31) mod 32], on return.
+    ZEVRA_RANDOM_INLINE static zev32u step(zev32u* words, zev32u i, zev32u& current)
+    {
+        const zev32u a = words[(i + 3) & indexMask];
+        const zev32u b = words[(i + 24) & indexMask];
+        const zev32u c = words[(i + 10) & indexMask];
+        const zev32u z0 = words[(i + 31) & indexMask];
+        const zev32u z1 = current ^ a ^ (a >> 8);
+        const zev32u z2 = b ^ (b << 19) ^ c ^ (c << 14);
+        const zev32u y = z0 ^ (z0 << 11) ^ z1 ^ (z1 << 7) ^ z2 ^ (z2 << 13);
+        words[i] = z1 ^ z2;
+        words[(i + 31) & indexMask] = y;
+        current = y;
+        return y;
+    }
+
     zev32u* words_;
     zev32u index_;
     zev32u current_; // words_[index_], always

@@ -89,6 +89,26 @@ TEST(WELL1024aGenerator, LongStreamsFollowTheRecurrence)
     }
 }
 
+// The raw export runs whole turns of 32 steps apart from the single steps before and after them:
+// every starting index with every length around one, two and three turns.
+TEST(WELL1024aGenerator, EveryStartingIndexAndLengthFollowsTheRecurrence)
+{
+    for (zev32u start = 0; start < 32; ++start) {
+        for (std::size_t length : {1, 2, 30, 31, 32, 33, 34, 62, 63, 64, 65, 95, 96, 97, 127}) {
+            zevRandom_WELL1024a record = randomRecord(start);
+            record.index = start;
+            ModelGenerator model;
+            std::memcpy(model.s, record.state, sizeof model.s);
+            model.i = start;
+            const std::vector<zev32u> outputs = rawOutputs(record, length);
+            for (std::size_t n = 0; n < length; ++n)
+                ASSERT_EQ(outputs[n], model.next()) << "index " << start << ", length " << length << ", output " << n;
+            EXPECT_EQ(std::memcmp(record.state, model.s, sizeof model.s), 0) << "index " << start << ", length " << length;
+            EXPECT_EQ(record.index, model.i) << "index " << start << ", length " << length;
+        }
+    }
+}
+
 TEST(WELL1024aGenerator, AllZeroSeedGivesZerosForever)
 {
     const zev32u zeros[32] = {};
