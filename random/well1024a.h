@@ -5,6 +5,10 @@
 // its V0 (the output the previous step has just stored) stays in a register as well, which takes
 // a store-to-load round trip off the one dependency that runs from step to step.
 //
+// The raw stream runs whole turns of 32 steps from index 0 (next32): there every index is a
+// constant, so the masks fold away and the compiler carries words from step to step in
+// registers, which brings the step down to its shifts and exclusive-ors and a store or two.
+//
 // Everything here is always inlined into the generating loops: the step is a handful of shifts
 // and exclusive-ors, and a call per value would cost more than the step itself.
 #pragma once
@@ -54,12 +58,17 @@ public:
     // block stores and a later one loads stay in registers.
     ZEVRA_RANDOM_INLINE void next32(zev32u* __restrict out)
     {
-        [&]<zev32u... k>(std::integer_sequence<zev32u, k...>) {
-            ((out[k] = step(words_, (wordCount - k) & indexMask, current_)), ...);
-        }(std::make_integer_sequence<zev32u, wordCount>{});
+        turn(words_, current_, out, std::make_integer_sequence<zev32u, wordCount>{});
     }
 
 private:
+    template <zev32u... k>
+    ZEVRA_RANDOM_INLINE static void turn(zev32u* words, zev32u& current, zev32u* __restrict out,
+                                         std::integer_sequence<zev32u, k...>)
+    {
+        ((out[k] = step(words, (wordCount - k) & indexMask, current)), ...);
+    }
+
     // The recurrence (M1 = 3, M2 = 24, M3 = 10) at index i. current is S[i] on entry and the
     // output, the new S[(i + 31) mod 32], on return.
     ZEVRA_RANDOM_INLINE static zev32u step(zev32u* words, zev32u i, zev32u& current)
