@@ -214,7 +214,7 @@ void checkRepresentable(zevStatus (*function)(zevRandom_WELL1024a*, Float, Float
     const Interval<Float> intervals[] = {
         {1, 2},
         {-1, 1},
-        {-L::max(), L::max()}, // nearly 2^W keys: about half the draws rejected
+        {-L::max(), L::max()}, // nearly 2^W keys: q = 1
         {-L::denorm_min(), L::denorm_min()},
         {-0.0, L::min()},
         {L::max() / 3, L::max()},
