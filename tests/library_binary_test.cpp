@@ -52,8 +52,7 @@ std::set<std::string> declaredFunctions()
 
 // Families declared in the header whose implementations have not landed yet.
 const char* const familiesToCome[] = {
-    "zevLibrary_GetCpuCycles", "zevLibrary_GetTimer",
-    "zevLibrary_GetEnergyCounter", "zevRandom_", "zevAtomic_"};
+    "zevLibrary_GetCpuCycles", "zevLibrary_GetTimer", "zevLibrary_GetEnergyCounter", "zevAtomic_"};
 
 bool toCome(const std::string& name)
 {

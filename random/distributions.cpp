@@ -1,0 +1,194 @@
+// The uniform distributions over the WELL1024a stream: integers of a closed range, every
+// representable number of a closed interval, and affine maps of 32 or 64 random bits.
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+#include "random/argument_checks.h"
+#include "random/well1024a.h"
+#include "zevra.h"
+
+namespace zevra::random {
+namespace {
+
+// One raw value of W bits: one step, or the 64-bit draw of two.
+template <class Word>
+ZEVRA_RANDOM_INLINE Word draw(Generator& generator)
+{
+    if constexpr (sizeof(Word) == 4)
+        return generator.next();
+    else
+        return generator.next64();
+}
+
+// Fills samples with map(offset), each offset uniform over c outcomes (c = 0 standing for 2^W),
+// without bias. A power of two keeps the low bits of one raw value. Any other c takes
+// q = floor(2^W / c) and rejects raw values from t = q * c up, so that each of the c offsets
+// floor(raw / q) has exactly q raw values behind it; the offset comes from the high part of
+// raw, never from a remainder.
+template <class Word, class Sample, class Map>
+ZEVRA_RANDOM_INLINE void generateReduced(zevRandom_WELL1024a* record, Sample* samples, zevSize length, Word count,
+                                         Map map)
+{
+    static_assert(std::is_unsigned_v<Word> && sizeof(Word) >= sizeof(unsigned));
+    if ((count & (count - 1)) == 0) {
+        const Word mask = count - 1;
+        generate(record, samples, length, [=](Generator& generator) { return map(Word(draw<Word>(generator) & mask)); });
+        return;
+    }
+    // 2^W does not fit in W bits; (2^W - c) / c + 1 is the same quotient.
+    const Word divisor = Word((Word(0) - count) / count + 1);
+    const Word threshold = Word(divisor * count);
+    generate(record, samples, length, [=](Generator& generator) {
+        Word raw;
+        do
+            raw = draw<Word>(generator);
+        while (raw >= threshold);
+        return map(Word(raw / divisor));
+    });
+}
+
+template <class Float>
+using BitsOf = std::conditional_t<sizeof(Float) == 4, zev32u, zev64u>;
+
+template <class Bits>
+inline constexpr Bits signBit = Bits(1) << (8 * sizeof(Bits) - 1);
+
+// All ones below the sign bit when the sign bit of bits is set, zero otherwise.
+template <class Bits>
+ZEVRA_RANDOM_INLINE Bits magnitudeMask(Bits bits)
+{
+    return Bits(std::make_signed_t<Bits>(bits) >> (8 * sizeof(Bits) - 1)) >> 1;
+}
+
+// A key that grows with the number from -infinity to +infinity: positive numbers gain the sign
+// bit, negative ones are inverted. -0.0 and +0.0 get neighbouring keys, so consecutive keys are
+// neighbouring representable numbers and both zeros are counted.
+template <class Float>
+ZEVRA_RANDOM_INLINE BitsOf<Float> orderedKey(Float value)
+{
+    using Bits = BitsOf<Float>;
+    const Bits bits = std::bit_cast<Bits>(value);
+    return bits ^ magnitudeMask(bits) ^ signBit<Bits>;
+}
+
+template <class Float>
+ZEVRA_RANDOM_INLINE Float fromOrderedKey(BitsOf<Float> key)
+{
+    using Bits = BitsOf<Float>;
+    const Bits bits = key ^ signBit<Bits>;
+    return std::bit_cast<Float>(bits ^ magnitudeMask(bits));
+}
+
+// Both bounds finite and low < high. Every comparison is false for a NaN, and -0.0 < +0.0 is
+// false as well, so neither makes an interval.
+template <class Float>
+ZEVRA_RANDOM_INLINE bool isInterval(Float low, Float high)
+{
+    constexpr Float infinity = std::numeric_limits<Float>::infinity();
+    return low < high && high < infinity && low > -infinity;
+}
+
+// Every representable number of [low, high] equally likely. With finite bounds the count of keys
+// is at least 2 and below 2^W, so it never wraps to 0.
+struct Representable {
+    template <class Float>
+    ZEVRA_RANDOM_INLINE static void generate(zevRandom_WELL1024a* record, Float low, Float high, Float* samples,
+                                             zevSize length)
+    {
+        using Bits = BitsOf<Float>;
+        const Bits lowKey = orderedKey(low);
+        const Bits count = Bits(orderedKey(high) - lowKey + 1);
+        generateReduced<Bits>(record, samples, length, count,
+                              [=](Bits offset) { return fromOrderedKey<Float>(Bits(lowKey + offset)); });
+    }
+};
+
+// r * s + low with r an integer of RandomBits random bits and s = (high - low) * 2^-RandomBits.
+// The product and the sum are rounded one after the other (never fused); the scale by a power of
+// two is exact unless it underflows.
+template <unsigned RandomBits>
+struct Affine {
+    template <class Float>
+    ZEVRA_RANDOM_INLINE static Float randomInteger(Generator& generator)
+    {
+        if constexpr (RandomBits == 32) {
+            // Exact in binary64; in binary32 rounded once, so values from 0xFFFFFF80 up give 2^32.
+            return Float(generator.next());
+        } else {
+            static_assert(RandomBits == 64 && std::is_same_v<Float, zev64f>);
+            // Two rounded steps: the low 63 bits, then 2^63 added when the top bit is set. Adding
+            // +0.0 to the non-negative d otherwise leaves it as it is in every rounding mode; the
+            // addend is picked with a mask, since a branch on a random bit is mispredicted half
+            // the time and would cost more than the two steps of the draw.
+            const zev64u u = generator.next64();
+            const zev64f d = zev64f(zev64s(u & 0x7FFFFFFFFFFFFFFF));
+            const zev64u topMask = zev64u(0) - (u >> 63);
+            const zev64f top = std::bit_cast<zev64f>(topMask & std::bit_cast<zev64u>(0x1p63));
+            return d + top;
+        }
+    }
+
+    template <class Float>
+    ZEVRA_RANDOM_INLINE static void generate(zevRandom_WELL1024a* record, Float low, Float high, Float* samples,
+                                             zevSize length)
+    {
+        constexpr Float unit = RandomBits == 32 ? Float(0x1p-32) : Float(0x1p-64);
+        const Float difference = high - low;
+        const Float scale = difference * unit;
+        random::generate(record, samples, length, [=](Generator& generator) {
+            const Float product = randomInteger<Float>(generator) * scale;
+            return product + low;
+        });
+    }
+};
+
+// The checks of the floating-point exports, then the distribution.
+template <class Distribution, class Float>
+ZEVRA_RANDOM_INLINE zevStatus generateInInterval(zevRandom_WELL1024a* state, Float low, Float high, Float* samples,
+                                                 zevSize length)
+{
+    if (const zevStatus status = checkNullsThenAlignments(state, samples); status != zevStatusOk)
+        return status;
+    if (!isInterval(low, high))
+        return zevStatusInvalidArgument;
+    Distribution::generate(state, low, high, samples, length);
+    return zevStatusOk;
+}
+
+} // namespace
+} // namespace zevra::random
+
+using namespace zevra::random;
+
+extern "C" zevStatus zevRandom_WELL1024a_GenerateDiscreteUniform_S32uS32u_V32u(zevRandom_WELL1024a* state, zev32u low,
+                                                                               zev32u high, zev32u* samples,
+                                                                               zevSize length)
+{
+    if (const zevStatus status = checkPointerByPointer(state, samples); status != zevStatusOk)
+        return status;
+    if (low >= high)
+        return zevStatusInvalidArgument;
+    // The count wraps to 0 for the whole range [0, 2^32 - 1], which the reduction takes as 2^32.
+    generateReduced<zev32u>(state, samples, length, zev32u(high - low + 1),
+                            [=](zev32u offset) { return zev32u(low + offset); });
+    return zevStatusOk;
+}
+
+// X(name, Float, Distribution) defines zevRandom_WELL1024a_<name>.
+#define ZEVRA_INTERVAL_DISTRIBUTIONS(X)                               \
+    X(GenerateFPUniform_S32fS32f_V32f, zev32f, Representable)         \
+    X(GenerateFPUniform_S64fS64f_V64f, zev64f, Representable)         \
+    X(GenerateUniform_S32fS32f_V32f_Acc32, zev32f, Affine<32>)        \
+    X(GenerateUniform_S64fS64f_V64f_Acc32, zev64f, Affine<32>)        \
+    X(GenerateUniform_S64fS64f_V64f_Acc64, zev64f, Affine<64>)
+
+#define DEFINE(name, Float, Distribution)                                                                 \
+    extern "C" zevStatus zevRandom_WELL1024a_##name(zevRandom_WELL1024a* state, Float low, Float high,   \
+                                                    Float* samples, zevSize length)                     \
+    {                                                                                                     \
+        return generateInInterval<Distribution>(state, low, high, samples, length);                     \
+    }
+ZEVRA_INTERVAL_DISTRIBUTIONS(DEFINE)
+#undef DEFINE
