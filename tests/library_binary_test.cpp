@@ -52,11 +52,16 @@ std::set<std::string> declaredFunctions()
 
 // Families declared in the header whose implementations have not landed yet.
 const char* const familiesToCome[] = {
-    "zevLibrary_GetString", "zevLibrary_GetCpu", "zevLibrary_GetLogicalCoresCount", "zevLibrary_GetTimer",
-    "zevLibrary_GetEnergyCounter", "zevRandom_", "zevAtomic_"};
+    "zevLibrary_GetString", "zevLibrary_GetCpu", "zevLibrary_GetLogicalCoresCount", "zevRandom_"};
+
+// Landed already, though a family to come has their prefix.
+const char* const landedAmongThoseToCome[] = {"zevLibrary_GetCpuCyclesAcquire", "zevLibrary_GetCpuCyclesRelease"};
 
 bool toCome(const std::string& name)
 {
+    for (const char* landed : landedAmongThoseToCome)
+        if (name == landed)
+            return false;
     for (const char* prefix : familiesToCome)
         if (name.rfind(prefix, 0) == 0)
             return true;
