@@ -50,31 +50,14 @@ std::set<std::string> declaredFunctions()
     return names;
 }
 
-// Families declared in the header whose implementations have not landed yet.
-const char* const familiesToCome[] = {
-    "zevLibrary_GetCpuCycles", "zevLibrary_GetTimer", "zevLibrary_GetEnergyCounter", "zevAtomic_"};
-
-bool toCome(const std::string& name)
-{
-    for (const char* prefix : familiesToCome)
-        if (name.rfind(prefix, 0) == 0)
-            return true;
-    return false;
-}
-
 const std::string library = ZEVRA_SHARED_LIBRARY_PATH;
 
-TEST(SharedLibrary, ExportsExactlyThePublicFunctionsBuiltSoFar)
+TEST(SharedLibrary, ExportsExactlyThePublicFunctions)
 {
     const std::set<std::string> declared = declaredFunctions();
     ASSERT_EQ(declared.size(), 91u);
-    std::set<std::string> expected;
-    for (const std::string& name : declared)
-        if (!toCome(name))
-            expected.insert(name);
-
     const std::set<std::string> exported = lines(run("nm -D --defined-only --format=just-symbols " + library));
-    EXPECT_EQ(exported, expected);
+    EXPECT_EQ(exported, declared);
 }
 
 TEST(SharedLibrary, EveryComputationalEntryPointIsOneIndirectJump)

@@ -1,0 +1,67 @@
+// zevAtomic_*: swap and compare-and-swap on a caller's 32-bit word.
+//
+// Each operation is one locked instruction on the word (XCHG, whose lock is implicit, or LOCK
+// CMPXCHG). On x86-64 that instruction is already a full barrier, so it gives sequential
+// consistency whatever order the caller names, and no fence is added before or after it. The
+// builtins are asked for sequential consistency too, so that the compiler (and ThreadSanitizer)
+// treat every variant as the fully ordered operation it is, never as a weaker one.
+#include <cstdint>
+
+#include "zevra.h"
+
+namespace zevra::atomic {
+namespace {
+
+template <class T>
+[[gnu::always_inline]] inline bool isAligned(const volatile T* pointer)
+{
+    return reinterpret_cast<uintptr_t>(pointer) % sizeof(T) == 0;
+}
+
+// The previous content goes to oldValue with an ordinary store after the exchange: oldValue is
+// the caller's private location, not part of the atomic operation.
+[[gnu::always_inline]] inline zevStatus swap(volatile zev32u* value, zev32u newValue, zev32u* oldValue)
+{
+    if (!value)
+        return zevStatusNullPointer;
+    if (!isAligned(value))
+        return zevStatusMisalignedPointer;
+    if (!oldValue)
+        return zevStatusNullPointer;
+    if (!isAligned(oldValue))
+        return zevStatusMisalignedPointer;
+    *oldValue = __atomic_exchange_n(value, newValue, __ATOMIC_SEQ_CST);
+    return zevStatusOk;
+}
+
+// What the word held when it did not match is not reported: a caller that retries reloads it.
+[[gnu::always_inline]] inline zevStatus compareAndSwap(volatile zev32u* value, zev32u newValue, zev32u oldValue)
+{
+    if (!value)
+        return zevStatusNullPointer;
+    if (!isAligned(value))
+        return zevStatusMisalignedPointer;
+    zev32u expected = oldValue;
+    const bool replaced = __atomic_compare_exchange_n(value, &expected, newValue, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return replaced ? zevStatusOk : zevStatusInvalidState;
+}
+
+} // namespace
+} // namespace zevra::atomic
+
+#define ZEVRA_ATOMIC_EXPORTS(order)                                                                            \
+    extern "C" zevStatus zevAtomic_Swap_##order##_S32uS32u_S32u(volatile zev32u* value, zev32u newValue,      \
+                                                                 zev32u* oldValue)                           \
+    {                                                                                                          \
+        return zevra::atomic::swap(value, newValue, oldValue);                                                 \
+    }                                                                                                          \
+    extern "C" zevStatus zevAtomic_CompareAndSwap_##order##_S32uS32uS32u(volatile zev32u* value, zev32u newValue, \
+                                                                          zev32u oldValue)                    \
+    {                                                                                                          \
+        return zevra::atomic::compareAndSwap(value, newValue, oldValue);                                       \
+    }
+
+ZEVRA_ATOMIC_EXPORTS(Relaxed)
+ZEVRA_ATOMIC_EXPORTS(Acquire)
+ZEVRA_ATOMIC_EXPORTS(Release)
+ZEVRA_ATOMIC_EXPORTS(Ordered)

@@ -1,0 +1,15 @@
+// zevLibrary_GetCpuCyclesAcquire, zevLibrary_GetCpuCyclesRelease.
+#include "library/processor_info.h"
+#include "timing/cycle_counter.h"
+
+// Before zevLibrary_Init the ISA mask is 0 and the release side takes the CPUID path, which every
+// x86-64 processor has.
+extern "C" zevStatus zevLibrary_GetCpuCyclesAcquire(zev64u* state)
+{
+    return zevra::acquireCycles<zevra::TimeStampCounter>(state);
+}
+
+extern "C" zevStatus zevLibrary_GetCpuCyclesRelease(zev64u* state, zev64u* cycles)
+{
+    return zevra::releaseCycles<zevra::TimeStampCounter>(zevra::processorInfo.isaFeatures, state, cycles);
+}
