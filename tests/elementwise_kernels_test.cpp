@@ -245,4 +245,65 @@ TEST_P(ElementwiseKernel, MatchesPortableBitForBitAtEveryLengthAndAlignment)
 INSTANTIATE_TEST_SUITE_P(TunedRows, ElementwiseKernel, ::testing::ValuesIn(tunedRows()),
                          [](const ::testing::TestParamInfo<TunedRow>& info) { return info.param.name; });
 
+// The values that break narrow arithmetic, through every row of a table (the generic row too),
+// filling arrays so that they pass through every phase: with y and result one element past a
+// 16-byte boundary the first elements go through the peel, most through the vector loop and the
+// last through the tail; below one block all of them go through the scalar steps.
+template <class In, class Out>
+void expectEverywhere(const char* name, const DispatchEntry<Binary<In, Out>>* table, In a, In b, Out wanted)
+{
+    GuardedBuffer xBuffer, yBuffer, resultBuffer;
+    for (const DispatchEntry<Binary<In, Out>>* row = table;; ++row) {
+        if (runsOnThisMachine(*row))
+            for (const std::size_t length : {std::size_t(5), longestLength})
+                for (const std::size_t shift : {0, 1}) {
+                    const std::span<In> x = xBuffer.place<In>(length, 0, Side::end);
+                    const std::span<In> y = yBuffer.place<In>(length, shift * sizeof(In), Side::end);
+                    const std::span<Out> result = resultBuffer.place<Out>(length, shift * sizeof(Out), Side::end);
+                    std::fill(x.begin(), x.end(), a);
+                    std::fill(y.begin(), y.end(), b);
+                    describeCrash("%s, %s, length %zu", name, zevra::rowKindOf(*row)->name, length);
+                    row->implementation(x.data(), y.data(), result.data(), length);
+                    for (std::size_t i = 0; i < length; ++i)
+                        if (result[i] != wanted) {
+                            ADD_FAILURE() << name << ", " << zevra::rowKindOf(*row)->name << ", length " << length
+                                          << ", shifted by " << shift << ": element " << i << " of " << +a << " and "
+                                          << +b << " gave " << +result[i] << ", not " << +wanted;
+                            break;
+                        }
+                }
+        if (zevra::isGenericRow(*row))
+            break;
+    }
+}
+
+TEST(ElementwiseKernelValues, WrapsAndWideResultsInTheVectorLoopAndTheScalarSteps)
+{
+#define EXPECT_EVERYWHERE(function, a, b, wanted) expectEverywhere(#function, zevra::tables::function, a, b, wanted)
+    // Unsigned widening differences wrap in the output's width.
+    EXPECT_EVERYWHERE(zevCore_Subtract_V8uV8u_V16u, zev8u(0), zev8u(1), zev16u(65535));
+    EXPECT_EVERYWHERE(zevCore_Subtract_V8uV8u_V16u, zev8u(3), zev8u(5), zev16u(65534));
+    EXPECT_EVERYWHERE(zevCore_Subtract_V16uV16u_V32u, zev16u(0), zev16u(1), zev32u(4294967295u));
+    EXPECT_EVERYWHERE(zevCore_Subtract_V32uV32u_V64u, zev32u(0), zev32u(1), zev64u(18446744073709551615u));
+    // Signed widening results are exact; unsigned widening sums carry into the upper half.
+    EXPECT_EVERYWHERE(zevCore_Subtract_V8sV8s_V16s, zev8s(-128), zev8s(127), zev16s(-255));
+    EXPECT_EVERYWHERE(zevCore_Add_V8sV8s_V16s, zev8s(-128), zev8s(-128), zev16s(-256));
+    EXPECT_EVERYWHERE(zevCore_Add_V32uV32u_V64u, zev32u(4294967295u), zev32u(1), zev64u(4294967296u));
+    EXPECT_EVERYWHERE(zevCore_Subtract_V32sV32s_V64s, zev32s(-2147483647 - 1), zev32s(2147483647), zev64s(-4294967295));
+    // Products of 32-bit elements in 64 bits, signed from zero-extended loads.
+    EXPECT_EVERYWHERE(zevCore_Multiply_V32sV32s_V64s, zev32s(-1), zev32s(-1), zev64s(1));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V32sV32s_V64s, zev32s(-2147483647 - 1), zev32s(2147483647), zev64s(-4611686016279904256));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V32sV32s_V64s, zev32s(-2147483647 - 1), zev32s(-2147483647 - 1), zev64s(4611686018427387904));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V32uV32u_V64u, zev32u(4294967295u), zev32u(4294967295u), zev64u(18446744065119617025u));
+    // Products of 16-bit elements in 32 bits, joined from their low and high halves.
+    EXPECT_EVERYWHERE(zevCore_Multiply_V16sV16s_V32s, zev16s(-32768), zev16s(-32768), zev32s(1073741824));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V16sV16s_V32s, zev16s(-32768), zev16s(32767), zev32s(-1073709056));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V16uV16u_V32u, zev16u(65535), zev16u(65535), zev32u(4294836225u));
+    // Same-width products keep their low bits.
+    EXPECT_EVERYWHERE(zevCore_Multiply_V16uV16u_V16u, zev16u(65535), zev16u(65535), zev16u(1));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V32uV32u_V32u, zev32u(4294967295u), zev32u(65537), zev32u(4294901759u));
+    EXPECT_EVERYWHERE(zevCore_Add_V8uV8u_V8u, zev8u(200), zev8u(100), zev8u(44));
+#undef EXPECT_EVERYWHERE
+}
+
 } // namespace
