@@ -5,9 +5,14 @@
 // The rows come from the dispatch tables, so a new kernel is tested as soon as it has its row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,11 +56,9 @@ bool sameResult(Out actual, Out wanted, In x, In y)
 template <class T>
 std::string show(T value)
 {
-    return std::to_string(+value) + " (bits 0x" + [&] {
-        char text[24];
-        std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(bitsOf(value)));
-        return std::string(text);
-    }() + ")";
+    char bits[24];
+    std::snprintf(bits, sizeof bits, "%llx", static_cast<unsigned long long>(bitsOf(value)));
+    return std::to_string(+value) + " (bits 0x" + bits + ")";
 }
 
 // The arrays of one call: where each lies, for the failure message.

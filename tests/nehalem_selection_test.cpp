@@ -65,12 +65,13 @@ void expectNehalemKernels(const Processor& processor, bool sse41Kernels, bool ot
 {
     const zevra::Slots slots = selectedFor(processor);
     int kernels = 0;
-#define CHECK(function)                                                                                  \
-    {                                                                                                \
-        const bool kernel = needingSse41.count(#function) ? sse41Kernels : otherKernels;                \
-        EXPECT_EQ(slots.function, kernel ? &zevra::nehalem::function : &zevra::portable::function)              \
-            << processor.name << ": " #function " should run its " << (kernel ? "Nehalem kernel" : "portable code"); \
-        ++kernels;                                                                                   \
+#define CHECK(function)                                                                          \
+    {                                                                                            \
+        const bool kernel = needingSse41.count(#function) ? sse41Kernels : otherKernels;        \
+        EXPECT_EQ(slots.function, kernel ? &zevra::nehalem::function : &zevra::portable::function) \
+            << processor.name << ": " #function " should run its "                              \
+            << (kernel ? "Nehalem kernel" : "portable code");                                   \
+        ++kernels;                                                                               \
     }
     ZEVRA_NEHALEM_ELEMENTWISE_KERNELS(CHECK)
 #undef CHECK

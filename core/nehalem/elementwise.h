@@ -277,7 +277,6 @@ struct Straight {
     using Step = Step_;
     using Input = typename Step::Input;
     using Output = typename Step::Output;
-    static constexpr std::size_t block = Block;
     static constexpr std::size_t steps = Block / Step::elements;
     static_assert(steps * Step::elements == Block && steps >= 2);
     static_assert(Step::target == AlignmentTarget::result, "straight loops store aligned");
@@ -309,7 +308,6 @@ struct Pipelined {
     using Step = Step_;
     using Input = typename Step::Input;
     using Output = typename Step::Output;
-    static constexpr std::size_t block = Block;
     static_assert(Block == Registers * Step::elements && 0 < Ahead && Ahead < Registers);
 
     ZEVRA_ALWAYS_INLINE static void run(const Input*& x, const Input*& y, Output*& result, zevSize& length)
