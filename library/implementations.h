@@ -7,3 +7,6 @@
 namespace zevra::portable {
 ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_DECLARE_IMPLEMENTATION)
 }
+
+// The kernels of each generation, declared beside the exports they serve.
+#include "core/nehalem/kernels.h"

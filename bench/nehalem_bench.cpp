@@ -1,0 +1,65 @@
+// Every export with a Nehalem kernel: the plain loop compiled here with -O3 -msse4.1 (the
+// anchor), the kernel and its portable twin, called directly, at 1 K, 64 K and 4 M elements.
+// Named "nehalem:<export>/<variant>/<size>", apart from the rows of core_bench.cpp.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench/buffers.h"
+#include "bench/plain_sse4_1.h"
+#include "core/signatures.h"
+#include "library/dispatch_tables.h"
+#include "zevra.h"
+
+namespace {
+using zevra::bench::Array;
+
+template <class In, class Out>
+void runBinary(benchmark::State& state, zevStatus (*function)(const In*, const In*, Out*, zevSize))
+{
+    const std::size_t n = std::size_t(state.range(0));
+    Array<In> x(n, 0), y(n, 1);
+    Array<Out> result(n, 2);
+    for (auto _ : state) {
+        function(x.data, y.data, result.data, n);
+        benchmark::DoNotOptimize(result.data);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n * (2 * sizeof(In) + sizeof(Out))));
+}
+
+template <class Function>
+void registerNehalem(const char* name, const zevra::DispatchEntry<Function>* table, Function* plain)
+{
+    const zevra::DispatchEntry<Function>* generic = table;
+    while (!zevra::isGenericRow(*generic))
+        ++generic;
+    for (const zevra::DispatchEntry<Function>* row = table; row != generic; ++row) {
+        if (row->microarchitecture != zevCpuMicroarchitectureNehalem)
+            continue;
+        const std::string subject = std::string("nehalem:") + name;
+        const auto runner = [](benchmark::State& state, Function* f) { runBinary(state, f); };
+        for (const long size : zevra::bench::sizes) {
+            benchmark::RegisterBenchmark((subject + "/plain-sse4.1").c_str(), runner, plain)->Arg(size);
+            benchmark::RegisterBenchmark((subject + "/kernel").c_str(), runner, row->implementation)->Arg(size);
+            benchmark::RegisterBenchmark((subject + "/portable").c_str(), runner, generic->implementation)->Arg(size);
+        }
+    }
+}
+
+int registerAll()
+{
+#define ZEVRA_REGISTER(Operation, signature, In, Out)                                                        \
+    registerNehalem("zevCore_" #Operation "_" #signature, zevra::tables::zevCore_##Operation##_##signature, \
+                    zevra::bench::plainSse41::zevCore_##Operation##_##signature);
+    ZEVRA_BINARY_SIGNATURES(ZEVRA_REGISTER, Add)
+    ZEVRA_BINARY_SIGNATURES(ZEVRA_REGISTER, Subtract)
+    ZEVRA_BINARY_SIGNATURES(ZEVRA_REGISTER, Multiply)
+#undef ZEVRA_REGISTER
+    return 0;
+}
+
+const int registered = registerAll();
+
+} // namespace

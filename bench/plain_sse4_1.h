@@ -1,0 +1,16 @@
+// Plain loops of every Add, Subtract and Multiply, compiled here with -O3 -msse4.1: the anchor
+// against which the Nehalem kernels are measured, what a compiler makes of the loop for the
+// instruction sets those kernels use.
+#pragma once
+
+#include "core/signatures.h"
+#include "zevra.h"
+
+namespace zevra::bench::plainSse41 {
+#define ZEVRA_DECLARE_PLAIN(Operation, signature, In, Out) \
+    zevStatus zevCore_##Operation##_##signature(const In* x, const In* y, Out* result, zevSize length);
+ZEVRA_BINARY_SIGNATURES(ZEVRA_DECLARE_PLAIN, Add)
+ZEVRA_BINARY_SIGNATURES(ZEVRA_DECLARE_PLAIN, Subtract)
+ZEVRA_BINARY_SIGNATURES(ZEVRA_DECLARE_PLAIN, Multiply)
+#undef ZEVRA_DECLARE_PLAIN
+} // namespace zevra::bench::plainSse41

@@ -1,0 +1,172 @@
+// Every kernel of a tuned row uses only instructions that the row's features guarantee: an AMD
+// K10 runs the Nehalem kernels of the SSE2 rows and has no SSE4.1, and a machine that has every
+// instruction set cannot notice one that slipped in. The code is read from the internal library
+// with objdump; the rows come from the dispatch tables.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "library/dispatch.h"
+#include "library/dispatch_tables.h"
+
+namespace {
+using namespace zevra::features;
+
+std::string run(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+// Each instruction (mnemonic and operands) of every function of the internal library, by the
+// function's demangled name without its parameter list.
+const std::map<std::string, std::vector<std::string>>& disassembly()
+{
+    static const std::map<std::string, std::vector<std::string>> functions = [] {
+        std::map<std::string, std::vector<std::string>> result;
+        std::istringstream text(run("objdump -d --no-show-raw-insn -C " ZEVRA_INTERNAL_LIBRARY_PATH));
+        const std::regex start(R"(^[0-9a-f]+ <([^(>]+)[(>])"), instruction(R"(^\s+[0-9a-f]+:\s+(.*)$)");
+        std::vector<std::string>* current = nullptr;
+        std::smatch match;
+        for (std::string line; std::getline(text, line);) {
+            if (std::regex_search(line, match, start))
+                current = &result[match[1]];
+            else if (current && std::regex_search(line, match, instruction))
+                current->push_back(match[1]);
+        }
+        return result;
+    }();
+    return functions;
+}
+
+// The namespace of the kernels tuned for a generation.
+const char* namespaceOf(zevCpuMicroarchitecture generation)
+{
+    switch (generation) {
+    case zevCpuMicroarchitectureNehalem: return "nehalem";
+    case zevCpuMicroarchitectureSandyBridge: return "sandybridge";
+    case zevCpuMicroarchitectureBulldozer: return "bulldozer";
+    case zevCpuMicroarchitectureBonnell: return "bonnell";
+    default: return "unknown";
+    }
+}
+
+// The instruction set an instruction needs beyond x86-64 with SSE and SSE2, which every x86-64
+// processor has, as a SIMD feature mask; ~0 for sets that no row may require (FMA3, AVX2,
+// AVX-512). VEX-encoded forms of the SSE instructions come with AVX.
+uint64_t featuresNeeded(const std::string& instruction)
+{
+    static const std::regex sse3(R"(^(addsubp[sd]|h(add|sub)p[sd]|lddqu|movddup|movs[hl]dup)\b)");
+    static const std::regex ssse3(R"(^(pabs[bwd]|palignr|ph(add|sub)(w|d|sw)|pmaddubsw|pmulhrsw|pshufb|psign[bwd])\b)");
+    static const std::regex sse41(
+        R"(^(blendv?p[sd]|dpp[sd]|extractps|insertps|movntdqa|mpsadbw|packusdw|pblendvb|pblendw|pcmpeqq|pextr[bdq]|pinsr[bdq]|)"
+        R"(p(max|min)(sb|sd|ud|uw)|pmov[sz]x\w+|pmuldq|pmulld|ptest|round[ps][sd]|phminposuw)\b)");
+    static const std::regex sse42(R"(^(pcmp[ei]str[im]|pcmpgtq|crc32\w*)\b)");
+    static const std::regex fma3(R"(^vf(n?m(add|sub)|maddsub|msubadd)(132|213|231))");
+    static const std::regex fma4(R"(^vf(n?m(add|sub)|maddsub|msubadd)(ps|pd|ss|sd)\b)");
+    static const std::regex avx2(
+        R"(^(vp\S*\s.*%ymm|vperm2i128|vinserti128|vextracti128|vpbroadcast|vpermd|vpermq|vp?gather|vpmaskmov|vps[lr][la]v|vpblendd))");
+    static const std::regex avx512(R"(%zmm|%k[0-7]|\{)");
+    if (std::regex_search(instruction, avx512) || std::regex_search(instruction, fma3) ||
+        std::regex_search(instruction, avx2))
+        return ~0ull;
+    if (std::regex_search(instruction, fma4))
+        return AVX | FMA4;
+    if (instruction[0] == 'v')
+        return AVX;
+    if (std::regex_search(instruction, sse3))
+        return SSE3;
+    if (std::regex_search(instruction, ssse3))
+        return ZEV_FEATURE_MASK(zevX86SimdFeatureSSSE3);
+    if (std::regex_search(instruction, sse41))
+        return SSE4_1;
+    if (std::regex_search(instruction, sse42))
+        return ZEV_FEATURE_MASK(zevX86SimdFeatureSSE4_2);
+    return 0;
+}
+
+template <class Function>
+void checkTunedRows(const char* exportName, const zevra::DispatchEntry<Function>* table, int& checked)
+{
+    for (const zevra::DispatchEntry<Function>* row = table; !zevra::isGenericRow(*row); ++row) {
+        const std::string kernel = std::string("zevra::") + namespaceOf(row->microarchitecture) + "::" + exportName;
+        const auto found = disassembly().find(kernel);
+        if (found == disassembly().end()) {
+            ADD_FAILURE() << "no code for " << kernel;
+            continue;
+        }
+        for (const std::string& instruction : found->second)
+            EXPECT_EQ(featuresNeeded(instruction) & ~row->simdFeatures, 0u)
+                << kernel << " (row " << zevra::rowKindOf(*row)->name << ") uses " << instruction;
+        ++checked;
+    }
+}
+
+TEST(KernelInstructionSets, EveryKernelUsesOnlyWhatItsRowRequires)
+{
+    int checked = 0;
+#define CHECK(name) checkTunedRows(#name, zevra::tables::name, checked);
+    ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
+#undef CHECK
+    EXPECT_GE(checked, 32);
+}
+
+// The classification itself, on instructions of every set.
+TEST(KernelInstructionSets, InstructionsAreClassifiedByTheirSet)
+{
+    EXPECT_EQ(featuresNeeded("paddq  %xmm1,%xmm0"), 0u);
+    EXPECT_EQ(featuresNeeded("mulpd  (%rsi),%xmm2"), 0u);
+    EXPECT_EQ(featuresNeeded("pmuludq %xmm1,%xmm0"), 0u);
+    EXPECT_EQ(featuresNeeded("haddpd %xmm1,%xmm0"), SSE3);
+    EXPECT_EQ(featuresNeeded("pshufb %xmm1,%xmm0"), ZEV_FEATURE_MASK(zevX86SimdFeatureSSSE3));
+    EXPECT_EQ(featuresNeeded("pmovzxbw (%rdi),%xmm0"), SSE4_1);
+    EXPECT_EQ(featuresNeeded("pmulld (%rsi),%xmm0"), SSE4_1);
+    EXPECT_EQ(featuresNeeded("pmuldq %xmm1,%xmm0"), SSE4_1);
+    EXPECT_EQ(featuresNeeded("roundsd $0x9,%xmm1,%xmm0"), SSE4_1);
+    EXPECT_EQ(featuresNeeded("vaddpd (%rsi),%ymm1,%ymm0"), AVX);
+    EXPECT_EQ(featuresNeeded("vpmovzxbw (%rdi),%xmm0"), AVX);
+    EXPECT_EQ(featuresNeeded("vfmaddpd %ymm3,%ymm2,%ymm1,%ymm0"), AVX | FMA4);
+    EXPECT_EQ(featuresNeeded("vfmadd231pd %ymm2,%ymm1,%ymm0"), ~0ull);
+    EXPECT_EQ(featuresNeeded("vpaddd %ymm2,%ymm1,%ymm0"), ~0ull);
+    EXPECT_EQ(featuresNeeded("vaddpd %zmm2,%zmm1,%zmm0"), ~0ull);
+}
+
+// An inline function or template instance that a kernel's object defines out of line is a weak
+// symbol, and the linker keeps one copy of it for the whole library: perhaps the copy built for
+// another instruction set. Objects that define kernels must define no weak symbols.
+TEST(KernelInstructionSets, KernelObjectsShareNoCodeWithOtherObjects)
+{
+    std::map<std::string, std::set<std::string>> weak;
+    std::set<std::string> kernelObjects;
+    std::istringstream symbols(run("nm -A -C --defined-only " ZEVRA_INTERNAL_LIBRARY_PATH));
+    const std::regex line(R"(^[^:]+:([^:]+):[0-9a-f]* ([A-Za-z]) (.*)$)");
+    const std::regex kernel(R"(^zevra::(nehalem|sandybridge|bulldozer|bonnell)::)");
+    std::smatch match;
+    for (std::string text; std::getline(symbols, text);) {
+        if (!std::regex_match(text, match, line))
+            continue;
+        const std::string object = match[1], type = match[2], name = match[3];
+        if (std::regex_search(name, kernel))
+            kernelObjects.insert(object);
+        if (type == "W" || type == "V" || type == "u")
+            weak[object].insert(name);
+    }
+    EXPECT_FALSE(kernelObjects.empty());
+    for (const std::string& object : kernelObjects)
+        for (const std::string& name : weak[object])
+            ADD_FAILURE() << object << " defines the weak symbol " << name;
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// Guarded memory for kernel tests: arrays placed against an inaccessible page, so that a kernel
+// that reads or writes past either end of an array crashes the test instead of passing it.
+//
+// A GuardedBuffer is a few read-write pages between two PROT_NONE pages. An array is placed in it
+// at a chosen alignment offset (its address modulo 16) against one of the two guard pages:
+//
+// - Side::start: the array begins `offset` bytes after the leading guard page, so that element 0
+//   touches it when the offset is 0;
+// - Side::end: the array ends fewer than 16 bytes before the trailing guard page, at the last
+//   address with the offset asked for, so that the last element touches it whenever the
+//   array's end falls on a 16-byte boundary (offset + bytes a multiple of 16).
+//
+// Page boundaries are 16-byte aligned, so an array at another offset cannot touch the guard at
+// that end: it lies within 15 bytes of it. Those bytes, and every other byte of the buffer
+// outside the array, hold a known pattern, and untouchedOutside() tells whether any of them
+// changed. A test that sweeps every offset for every length thus meets each length with the last
+// element against the guard page, and catches writes anywhere outside the array.
+//
+// One buffer holds one array at a time; a test with several arrays uses a buffer for each.
+//
+// An access to a guard page kills the test process. describeCrash() leaves a line saying what
+// the test was doing, which is printed if that happens.
+#pragma once
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace zevra::test {
+
+enum class Side { start, end };
+
+class GuardedBuffer {
+public:
+    // A buffer whose arrays may take up to `capacity` bytes.
+    explicit GuardedBuffer(std::size_t capacity = 4096)
+    {
+        const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+        bytes_ = (capacity + 16 + page - 1) / page * page;
+        void* mapping = mmap(nullptr, bytes_ + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED)
+            std::abort();
+        mapping_ = static_cast<unsigned char*>(mapping);
+        mappingBytes_ = bytes_ + 2 * page;
+        data_ = mapping_ + page;
+        if (mprotect(data_, bytes_, PROT_READ | PROT_WRITE) != 0)
+            std::abort();
+        // Not a constant byte: a stray store of a repeated value is noticed too.
+        pattern_.resize(bytes_);
+        for (std::size_t i = 0; i < bytes_; ++i)
+            pattern_[i] = static_cast<unsigned char>(i * 151 + 89);
+    }
+    ~GuardedBuffer() { munmap(mapping_, mappingBytes_); }
+    GuardedBuffer(const GuardedBuffer&) = delete;
+    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+
+    // Places an array of `count` elements, with its address equal to `offset` modulo 16, against
+    // the guard page of `side`, and fills every byte of the buffer outside it with the pattern.
+    // The elements themselves are left holding the pattern too; the caller fills them.
+    template <class T>
+    std::span<T> place(std::size_t count, std::size_t offset, Side side)
+    {
+        const std::size_t size = count * sizeof(T);
+        if (offset >= 16 || size + 16 > bytes_)
+            std::abort();
+        std::size_t start = offset;
+        if (side == Side::end)
+            start = (bytes_ - size - offset) / 16 * 16 + offset; // the last start with this offset
+        std::memcpy(data_, pattern_.data(), bytes_);
+        arrayStart_ = start;
+        arrayEnd_ = start + size;
+        return {reinterpret_cast<T*>(data_ + start), count};
+    }
+
+    // Whether every byte outside the array placed last still holds the pattern.
+    bool untouchedOutside() const
+    {
+        return std::memcmp(data_, pattern_.data(), arrayStart_) == 0 &&
+               std::memcmp(data_ + arrayEnd_, pattern_.data() + arrayEnd_, bytes_ - arrayEnd_) == 0;
+    }
+
+    // Whether the array placed last touches the guard page at its start or at its end.
+    bool touchesGuard(Side side) const { return side == Side::start ? arrayStart_ == 0 : arrayEnd_ == bytes_; }
+
+private:
+    unsigned char* mapping_ = nullptr;
+    std::size_t mappingBytes_ = 0;
+    unsigned char* data_ = nullptr;
+    std::size_t bytes_ = 0;
+    std::size_t arrayStart_ = 0;
+    std::size_t arrayEnd_ = 0;
+    std::vector<unsigned char> pattern_;
+};
+
+namespace detail {
+inline char crashNote[512];
+
+inline void reportCrash(int signal)
+{
+    static const char prefix[] = "\naccess to a guard page while testing: ";
+    ssize_t ignored = write(STDERR_FILENO, prefix, sizeof prefix - 1);
+    ignored = write(STDERR_FILENO, crashNote, strnlen(crashNote, sizeof crashNote));
+    ignored = write(STDERR_FILENO, "\n", 1);
+    (void)ignored;
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+} // namespace detail
+
+// Sets the line printed if the process dies of an access to a guard page (printf format).
+[[gnu::format(printf, 1, 2)]] inline void describeCrash(const char* format, ...)
+{
+    static const bool installed = [] {
+        std::signal(SIGSEGV, detail::reportCrash);
+        std::signal(SIGBUS, detail::reportCrash);
+        return true;
+    }();
+    (void)installed;
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(detail::crashNote, sizeof detail::crashNote, format, arguments);
+    va_end(arguments);
+}
+
+} // namespace zevra::test

@@ -1,0 +1,45 @@
+// The feature bits of the machine the tests run on, as the compiler's own processor model reports
+// them, in the library's feature-mask layout: whether a tuned row's kernel can run here.
+#pragma once
+
+#include <cstdint>
+
+#include "library/dispatch.h"
+#include "zevra.h"
+
+namespace zevra::test {
+
+inline uint64_t thisMachineSimdFeatures()
+{
+    using namespace zevra::features;
+    __builtin_cpu_init();
+    uint64_t mask = 0;
+    mask |= __builtin_cpu_supports("sse") ? SSE : 0;
+    mask |= __builtin_cpu_supports("sse2") ? SSE2 : 0;
+    mask |= __builtin_cpu_supports("sse3") ? SSE3 : 0;
+    mask |= __builtin_cpu_supports("ssse3") ? ZEV_FEATURE_MASK(zevX86SimdFeatureSSSE3) : 0;
+    mask |= __builtin_cpu_supports("sse4.1") ? SSE4_1 : 0;
+    mask |= __builtin_cpu_supports("sse4.2") ? ZEV_FEATURE_MASK(zevX86SimdFeatureSSE4_2) : 0;
+    mask |= __builtin_cpu_supports("avx") ? AVX : 0; // only where the system saves the AVX state
+    mask |= __builtin_cpu_supports("fma4") ? FMA4 : 0;
+    return mask;
+}
+
+// Every x86-64 system saves the SSE registers; the compiler reports AVX only where the system
+// saves the AVX registers as well.
+inline uint64_t thisMachineSystemFeatures()
+{
+    using namespace zevra::features;
+    __builtin_cpu_init();
+    return OsSSE | (__builtin_cpu_supports("avx") ? OsAVX : 0);
+}
+
+// Whether the kernel of this row can run here: the row's masks are covered by this machine's.
+template <class Function>
+bool runsOnThisMachine(const DispatchEntry<Function>& row)
+{
+    return row.isaFeatures == 0 && (row.simdFeatures & ~thisMachineSimdFeatures()) == 0 &&
+           (row.systemFeatures & ~thisMachineSystemFeatures()) == 0;
+}
+
+} // namespace zevra::test
