@@ -126,6 +126,41 @@ TEST(DispatchOnRecordedProcessors, UnknownProcessorsRunEveryExportPortable)
     }
 }
 
+// The element-wise kernels on real processors: all 32 where the chain reaches Nehalem and SSE 4.1
+// is there; on a K10, without SSE 4.1, the 17 whose rows need only SSE or SSE 2; none on the
+// Atoms, whose chains stop at Bonnell and Saltwell.
+TEST(DispatchOnRecordedProcessors, ElementwiseKernelsRunWhereTheChainReachesNehalem)
+{
+    struct Case {
+        const char* dump;
+        std::size_t kernels;
+    };
+    const Case cases[] = {
+        {"intel-nehalem-core-i7-920.txt", 32}, {"intel-sandy-bridge-core-i7-2600k.txt", 32},
+        {"intel-haswell-core-i7-4770.txt", 32}, {"amd-piledriver-fx-8350.txt", 32},
+        {"amd-k10-phenom-ii-x4-940.txt", 17}, {"intel-bonnell-atom-d525.txt", 0},
+        {"intel-saltwell-atom-d2500.txt", 0}};
+    for (const Case& c : cases) {
+        std::size_t kernels = 0;
+        for (const zevra::ChosenRow& row : zevra::test::selectionOn(zevra::test::identifyDump(c.dump))) {
+            const std::string_view name = row.exportName;
+            const bool elementwise = name.starts_with("zevCore_Add_") || name.starts_with("zevCore_Subtract_") ||
+                                     name.starts_with("zevCore_Multiply_");
+            if (!elementwise)
+                continue;
+            ASSERT_NE(row.kind, nullptr) << c.dump << ": " << name;
+            if (row.kind->microarchitecture == zevCpuMicroarchitectureNehalem) {
+                ++kernels;
+                if (c.kernels == 17)
+                    EXPECT_NE(row.kind, &NehalemSSE4_1) << c.dump << ": " << name;
+            } else {
+                EXPECT_EQ(row.kind, P) << c.dump << ": " << name;
+            }
+        }
+        EXPECT_EQ(kernels, c.kernels) << c.dump;
+    }
+}
+
 bool chainReaches(const ProcessorInfo& info, zevCpuMicroarchitecture code)
 {
     for (const zevCpuMicroarchitecture* c = info.preferenceChain; *c; ++c)
