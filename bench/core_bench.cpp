@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/buffers.h"
+#include "bench/runners.h"
 #include "core/element_ops.h"
 #include "core/signatures.h"
 #include "library/implementations.h"
@@ -12,13 +13,8 @@
 
 namespace {
 using zevra::bench::Array;
-
-template <class In, class Out>
-void setCounters(benchmark::State& state, std::size_t inputs, std::size_t n)
-{
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n * (inputs * sizeof(In) + sizeof(Out))));
-}
+using zevra::bench::runBinary;
+using zevra::bench::setCounters;
 
 template <class In, class Out, class Operation>
 [[gnu::noinline]] void plainBinary(const In* x, const In* y, Out* result, std::size_t n)
@@ -27,19 +23,6 @@ template <class In, class Out, class Operation>
         result[i] = Operation::apply(Out(x[i]), Out(y[i]));
 }
 
-template <class In, class Out>
-void runBinary(benchmark::State& state, zevStatus (*function)(const In*, const In*, Out*, zevSize))
-{
-    const std::size_t n = std::size_t(state.range(0));
-    Array<In> x(n, 0), y(n, 1);
-    Array<Out> result(n, 2);
-    for (auto _ : state) {
-        function(x.data, y.data, result.data, n);
-        benchmark::DoNotOptimize(result.data);
-        benchmark::ClobberMemory();
-    }
-    setCounters<In, Out>(state, 2, n);
-}
 
 template <class In, class Out, class Operation>
 zevStatus plainBinaryStatus(const In* x, const In* y, Out* result, zevSize n)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench/buffers.h"
+#include "bench/runners.h"
 #include "bench/plain_sse4_1.h"
 #include "core/signatures.h"
 #include "library/dispatch_tables.h"
@@ -13,21 +14,7 @@
 
 namespace {
 using zevra::bench::Array;
-
-template <class In, class Out>
-void runBinary(benchmark::State& state, zevStatus (*function)(const In*, const In*, Out*, zevSize))
-{
-    const std::size_t n = std::size_t(state.range(0));
-    Array<In> x(n, 0), y(n, 1);
-    Array<Out> result(n, 2);
-    for (auto _ : state) {
-        function(x.data, y.data, result.data, n);
-        benchmark::DoNotOptimize(result.data);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n * (2 * sizeof(In) + sizeof(Out))));
-}
+using zevra::bench::runBinary;
 
 template <class Function>
 void registerNehalem(const char* name, const zevra::DispatchEntry<Function>* table, Function* plain)

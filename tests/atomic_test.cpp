@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/atomic_orders.h"
+#include "tests/support/command.h"
 #include "zevra.h"
 
 namespace {
@@ -125,15 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, Atomic, ::testing::ValuesIn(zevra::test::atomic
 
 std::string run(const std::string& command)
 {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
+    return zevra::test::commandOutput(command);
 }
 
 int count(const std::string& text, const std::regex& pattern)

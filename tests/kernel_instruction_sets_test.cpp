@@ -13,21 +13,14 @@
 
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
+#include "tests/support/command.h"
 
 namespace {
 using namespace zevra::features;
 
 std::string run(const std::string& command)
 {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
+    return zevra::test::commandOutput(command);
 }
 
 // Each instruction (mnemonic and operands) of every function of the internal library, by the

@@ -10,20 +10,13 @@
 #include <string>
 
 #include "library/computational_exports.h"
+#include "tests/support/command.h"
 
 namespace {
 
 std::string run(const std::string& command)
 {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
+    return zevra::test::commandOutput(command);
 }
 
 std::set<std::string> lines(const std::string& text)

@@ -1,32 +1,20 @@
 // zevra-info as its users run it: on this machine, on a recorded processor, and with bad options.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <string>
 
 #include "support/recorded.h"
+#include "tests/support/command.h"
 
 namespace {
 
-struct ToolRun {
-    std::string output; // standard output and standard error
-    int status;
-};
+using ToolRun = zevra::test::CommandRun;
 
+// Standard output and standard error of zevra-info, and its exit status.
 ToolRun zevraInfo(const std::string& arguments)
 {
-    ToolRun run{"", -1};
-    FILE* pipe = popen((std::string(ZEVRA_INFO_PATH) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return zevra::test::runCommand(std::string(ZEVRA_INFO_PATH) + " " + arguments + " 2>&1");
 }
 
 bool contains(const std::string& text, const std::string& part)
