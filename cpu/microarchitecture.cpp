@@ -2,27 +2,11 @@
 
 #include <cstdint>
 
+#include "library/microarchitecture_codes.h"
+
 namespace zevra {
 namespace {
-
-constexpr zevCpuMicroarchitecture Conroe = zevCpuMicroarchitectureConroe;
-constexpr zevCpuMicroarchitecture Penryn = zevCpuMicroarchitecturePenryn;
-constexpr zevCpuMicroarchitecture Nehalem = zevCpuMicroarchitectureNehalem;
-constexpr zevCpuMicroarchitecture Bonnell = zevCpuMicroarchitectureBonnell;
-constexpr zevCpuMicroarchitecture Saltwell = zevCpuMicroarchitectureSaltwell;
-constexpr zevCpuMicroarchitecture SandyBridge = zevCpuMicroarchitectureSandyBridge;
-constexpr zevCpuMicroarchitecture IvyBridge = zevCpuMicroarchitectureIvyBridge;
-constexpr zevCpuMicroarchitecture Haswell = zevCpuMicroarchitectureHaswell;
-constexpr zevCpuMicroarchitecture KnightsCorner = zevCpuMicroarchitectureKnightsCorner;
-constexpr zevCpuMicroarchitecture Willamette = zevCpuMicroarchitectureWillamette;
-constexpr zevCpuMicroarchitecture Prescott = zevCpuMicroarchitecturePrescott;
-constexpr zevCpuMicroarchitecture K8 = zevCpuMicroarchitectureK8;
-constexpr zevCpuMicroarchitecture K10 = zevCpuMicroarchitectureK10;
-constexpr zevCpuMicroarchitecture Bobcat = zevCpuMicroarchitectureBobcat;
-constexpr zevCpuMicroarchitecture Bulldozer = zevCpuMicroarchitectureBulldozer;
-constexpr zevCpuMicroarchitecture Piledriver = zevCpuMicroarchitecturePiledriver;
-constexpr zevCpuMicroarchitecture Steamroller = zevCpuMicroarchitectureSteamroller;
-constexpr zevCpuMicroarchitecture Jaguar = zevCpuMicroarchitectureJaguar;
+using namespace codes;
 
 // A short list of display families or models; a list rather than a range, since the vendors
 // number their generations out of order.

@@ -1,28 +1,10 @@
 // Which generations' kernels each microarchitecture may run, best first.
 #include "library/dispatch.h"
+#include "library/microarchitecture_codes.h"
 
 namespace zevra {
 namespace {
-
-constexpr zevCpuMicroarchitecture P5 = zevCpuMicroarchitectureP5;
-constexpr zevCpuMicroarchitecture Prescott = zevCpuMicroarchitecturePrescott;
-constexpr zevCpuMicroarchitecture Conroe = zevCpuMicroarchitectureConroe;
-constexpr zevCpuMicroarchitecture Penryn = zevCpuMicroarchitecturePenryn;
-constexpr zevCpuMicroarchitecture Bonnell = zevCpuMicroarchitectureBonnell;
-constexpr zevCpuMicroarchitecture Nehalem = zevCpuMicroarchitectureNehalem;
-constexpr zevCpuMicroarchitecture SandyBridge = zevCpuMicroarchitectureSandyBridge;
-constexpr zevCpuMicroarchitecture Saltwell = zevCpuMicroarchitectureSaltwell;
-constexpr zevCpuMicroarchitecture IvyBridge = zevCpuMicroarchitectureIvyBridge;
-constexpr zevCpuMicroarchitecture Haswell = zevCpuMicroarchitectureHaswell;
-constexpr zevCpuMicroarchitecture KnightsFerry = zevCpuMicroarchitectureKnightsFerry;
-constexpr zevCpuMicroarchitecture KnightsCorner = zevCpuMicroarchitectureKnightsCorner;
-constexpr zevCpuMicroarchitecture K8 = zevCpuMicroarchitectureK8;
-constexpr zevCpuMicroarchitecture K10 = zevCpuMicroarchitectureK10;
-constexpr zevCpuMicroarchitecture Bobcat = zevCpuMicroarchitectureBobcat;
-constexpr zevCpuMicroarchitecture Bulldozer = zevCpuMicroarchitectureBulldozer;
-constexpr zevCpuMicroarchitecture Piledriver = zevCpuMicroarchitecturePiledriver;
-constexpr zevCpuMicroarchitecture Jaguar = zevCpuMicroarchitectureJaguar;
-constexpr zevCpuMicroarchitecture Steamroller = zevCpuMicroarchitectureSteamroller;
+using namespace codes;
 
 // Each chain starts with its own generation and ends with 0, which stands for any processor.
 constexpr zevCpuMicroarchitecture anyProcessor[] = {0};
