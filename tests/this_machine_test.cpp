@@ -73,6 +73,16 @@ const struct {
     {"misalignsse", System, zevX86SystemFeatureMisalignedSSE},
 };
 
+// Linux hides a few features that CPUID reports when it does not trust them: RDSEED on AMD Zen 5
+// (family 0x1A) processors whose microcode may return non-random values. CPUID still reports them,
+// and so does the library, which describes the processor, not the kernel's policy.
+bool withheldByLinux(const std::string& flag)
+{
+    zevCpuVendor vendor{};
+    EXPECT_EQ(zevLibrary_GetCpuVendor(&vendor), zevStatusOk);
+    return flag == "rdseed" && vendor == zevCpuVendorAMD;
+}
+
 uint64_t mask(Mask which)
 {
     zev64u value = 0;
@@ -90,7 +100,10 @@ TEST(ThisMachine, EveryFeatureLinuxReportsAgreesWithTheMasks)
     ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
     for (const auto& name : linuxNames) {
         const bool ours = (mask(name.mask) >> name.bit) & 1;
-        EXPECT_EQ(ours, flags.count(name.flag) == 1) << name.flag << " (bit " << name.bit << " of mask " << name.mask << ")";
+        const bool reported = flags.count(name.flag) == 1;
+        if (ours && !reported && withheldByLinux(name.flag))
+            continue;
+        EXPECT_EQ(ours, reported) << name.flag << " (bit " << name.bit << " of mask " << name.mask << ")";
     }
 
     // Bits with no flag of their own, against the flags that imply them. The MMX extensions
