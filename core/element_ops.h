@@ -5,15 +5,16 @@
 // mathematical result" of every Core function, and it keeps, say, 65535 * 65535 from overflowing
 // a promoted int. Floating-point results are one IEEE operation in the element's own format.
 //
-// These are always inlined: kernels built for other instruction sets include this header too,
-// and no out-of-line copy may be shared between code built for different targets.
+// Kernels built for other instruction sets include this header too, so everything here is always
+// inlined.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <type_traits>
 
-#define ZEVRA_ALWAYS_INLINE [[gnu::always_inline]] inline
+#include "base/exact_arithmetic.h"
+#include "base/inline.h"
 
 namespace zevra::core {
 

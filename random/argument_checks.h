@@ -11,13 +11,13 @@
 namespace zevra::random {
 
 template <class T>
-ZEVRA_RANDOM_INLINE bool isAligned(const T* pointer)
+ZEVRA_ALWAYS_INLINE bool isAligned(const T* pointer)
 {
     return reinterpret_cast<std::uintptr_t>(pointer) % alignof(T) == 0;
 }
 
 template <class T>
-ZEVRA_RANDOM_INLINE zevStatus checkPointer(const T* pointer)
+ZEVRA_ALWAYS_INLINE zevStatus checkPointer(const T* pointer)
 {
     if (pointer == nullptr)
         return zevStatusNullPointer;
@@ -26,7 +26,7 @@ ZEVRA_RANDOM_INLINE zevStatus checkPointer(const T* pointer)
 
 // Each pointer's null check, then its alignment check, before the next pointer's.
 template <class... T>
-ZEVRA_RANDOM_INLINE zevStatus checkPointerByPointer(const T*... pointers)
+ZEVRA_ALWAYS_INLINE zevStatus checkPointerByPointer(const T*... pointers)
 {
     zevStatus status = zevStatusOk;
     static_cast<void>((((status = checkPointer(pointers)) == zevStatusOk) && ...));
@@ -35,7 +35,7 @@ ZEVRA_RANDOM_INLINE zevStatus checkPointerByPointer(const T*... pointers)
 
 // Every null check, then every alignment check.
 template <class... T>
-ZEVRA_RANDOM_INLINE zevStatus checkNullsThenAlignments(const T*... pointers)
+ZEVRA_ALWAYS_INLINE zevStatus checkNullsThenAlignments(const T*... pointers)
 {
     if (((pointers == nullptr) || ...))
         return zevStatusNullPointer;

@@ -14,7 +14,7 @@ namespace {
 
 // One raw value of W bits: one step, or the 64-bit draw of two.
 template <class Word>
-ZEVRA_RANDOM_INLINE Word draw(Generator& generator)
+ZEVRA_ALWAYS_INLINE Word draw(Generator& generator)
 {
     if constexpr (sizeof(Word) == 4)
         return generator.next();
@@ -28,7 +28,7 @@ ZEVRA_RANDOM_INLINE Word draw(Generator& generator)
 // floor(raw / q) has exactly q raw values behind it; the offset comes from the high part of
 // raw, never from a remainder.
 template <class Word, class Sample, class Map>
-ZEVRA_RANDOM_INLINE void generateReduced(zevRandom_WELL1024a* record, Sample* samples, zevSize length, Word count,
+ZEVRA_ALWAYS_INLINE void generateReduced(zevRandom_WELL1024a* record, Sample* samples, zevSize length, Word count,
                                          Map map)
 {
     static_assert(std::is_unsigned_v<Word> && sizeof(Word) >= sizeof(unsigned));
@@ -57,7 +57,7 @@ inline constexpr Bits signBit = Bits(1) << (8 * sizeof(Bits) - 1);
 
 // All ones below the sign bit when the sign bit of bits is set, zero otherwise.
 template <class Bits>
-ZEVRA_RANDOM_INLINE Bits magnitudeMask(Bits bits)
+ZEVRA_ALWAYS_INLINE Bits magnitudeMask(Bits bits)
 {
     return Bits(std::make_signed_t<Bits>(bits) >> (8 * sizeof(Bits) - 1)) >> 1;
 }
@@ -66,7 +66,7 @@ ZEVRA_RANDOM_INLINE Bits magnitudeMask(Bits bits)
 // bit, negative ones are inverted. -0.0 and +0.0 get neighbouring keys, so consecutive keys are
 // neighbouring representable numbers and both zeros are counted.
 template <class Float>
-ZEVRA_RANDOM_INLINE BitsOf<Float> orderedKey(Float value)
+ZEVRA_ALWAYS_INLINE BitsOf<Float> orderedKey(Float value)
 {
     using Bits = BitsOf<Float>;
     const Bits bits = std::bit_cast<Bits>(value);
@@ -74,7 +74,7 @@ ZEVRA_RANDOM_INLINE BitsOf<Float> orderedKey(Float value)
 }
 
 template <class Float>
-ZEVRA_RANDOM_INLINE Float fromOrderedKey(BitsOf<Float> key)
+ZEVRA_ALWAYS_INLINE Float fromOrderedKey(BitsOf<Float> key)
 {
     using Bits = BitsOf<Float>;
     const Bits bits = key ^ signBit<Bits>;
@@ -84,7 +84,7 @@ ZEVRA_RANDOM_INLINE Float fromOrderedKey(BitsOf<Float> key)
 // Both bounds finite and low < high. Every comparison is false for a NaN, and -0.0 < +0.0 is
 // false as well, so neither makes an interval.
 template <class Float>
-ZEVRA_RANDOM_INLINE bool isInterval(Float low, Float high)
+ZEVRA_ALWAYS_INLINE bool isInterval(Float low, Float high)
 {
     constexpr Float infinity = std::numeric_limits<Float>::infinity();
     return low < high && high < infinity && low > -infinity;
@@ -94,7 +94,7 @@ ZEVRA_RANDOM_INLINE bool isInterval(Float low, Float high)
 // is at least 2 and below 2^W, so it never wraps to 0.
 struct Representable {
     template <class Float>
-    ZEVRA_RANDOM_INLINE static void generate(zevRandom_WELL1024a* record, Float low, Float high, Float* samples,
+    ZEVRA_ALWAYS_INLINE static void generate(zevRandom_WELL1024a* record, Float low, Float high, Float* samples,
                                              zevSize length)
     {
         using Bits = BitsOf<Float>;
@@ -111,7 +111,7 @@ struct Representable {
 template <unsigned RandomBits>
 struct Affine {
     template <class Float>
-    ZEVRA_RANDOM_INLINE static Float randomInteger(Generator& generator)
+    ZEVRA_ALWAYS_INLINE static Float randomInteger(Generator& generator)
     {
         if constexpr (RandomBits == 32) {
             // Exact in binary64; in binary32 rounded once, so values from 0xFFFFFF80 up give 2^32.
@@ -131,7 +131,7 @@ struct Affine {
     }
 
     template <class Float>
-    ZEVRA_RANDOM_INLINE static void generate(zevRandom_WELL1024a* record, Float low, Float high, Float* samples,
+    ZEVRA_ALWAYS_INLINE static void generate(zevRandom_WELL1024a* record, Float low, Float high, Float* samples,
                                              zevSize length)
     {
         constexpr Float unit = RandomBits == 32 ? Float(0x1p-32) : Float(0x1p-64);
@@ -146,7 +146,7 @@ struct Affine {
 
 // The checks of the floating-point exports, then the distribution.
 template <class Distribution, class Float>
-ZEVRA_RANDOM_INLINE zevStatus generateInInterval(zevRandom_WELL1024a* state, Float low, Float high, Float* samples,
+ZEVRA_ALWAYS_INLINE zevStatus generateInInterval(zevRandom_WELL1024a* state, Float low, Float high, Float* samples,
                                                  zevSize length)
 {
     if (const zevStatus status = checkNullsThenAlignments(state, samples); status != zevStatusOk)

@@ -15,9 +15,8 @@
 
 #include <utility>
 
+#include "base/inline.h"
 #include "zevra.h"
-
-#define ZEVRA_RANDOM_INLINE [[gnu::always_inline]] inline
 
 namespace zevra::random {
 
@@ -28,15 +27,15 @@ class Generator {
 public:
     // The index is reduced modulo 32 here, once: a record whose index no initialisation produced
     // still addresses only its own 32 words.
-    ZEVRA_RANDOM_INLINE explicit Generator(zevRandom_WELL1024a* record)
+    ZEVRA_ALWAYS_INLINE explicit Generator(zevRandom_WELL1024a* record)
         : words_(record->state), index_(record->index & indexMask), current_(words_[index_])
     {
     }
 
-    ZEVRA_RANDOM_INLINE void storeIndex(zevRandom_WELL1024a* record) const { record->index = index_; }
+    ZEVRA_ALWAYS_INLINE void storeIndex(zevRandom_WELL1024a* record) const { record->index = index_; }
 
     // One step; its output is the word it leaves at the new index, one below the old one.
-    ZEVRA_RANDOM_INLINE zev32u next()
+    ZEVRA_ALWAYS_INLINE zev32u next()
     {
         const zev32u i = index_;
         index_ = (i + 31) & indexMask;
@@ -44,26 +43,26 @@ public:
     }
 
     // Two steps: the first output is the low half, the second the high half.
-    ZEVRA_RANDOM_INLINE zev64u next64()
+    ZEVRA_ALWAYS_INLINE zev64u next64()
     {
         const zev64u low = next();
         const zev64u high = next();
         return (high << 32) | low;
     }
 
-    ZEVRA_RANDOM_INLINE zev32u index() const { return index_; }
+    ZEVRA_ALWAYS_INLINE zev32u index() const { return index_; }
 
     // 32 steps from index 0, which bring the index back to 0, their outputs to out[0..31]. With
     // the index a constant in every step the masks fold away, and the words that one step of the
     // block stores and a later one loads stay in registers.
-    ZEVRA_RANDOM_INLINE void next32(zev32u* __restrict out)
+    ZEVRA_ALWAYS_INLINE void next32(zev32u* __restrict out)
     {
         turn(words_, current_, out, std::make_integer_sequence<zev32u, wordCount>{});
     }
 
 private:
     template <zev32u... k>
-    ZEVRA_RANDOM_INLINE static void turn(zev32u* words, zev32u& current, zev32u* __restrict out,
+    ZEVRA_ALWAYS_INLINE static void turn(zev32u* words, zev32u& current, zev32u* __restrict out,
                                          std::integer_sequence<zev32u, k...>)
     {
         ((out[k] = step(words, (wordCount - k) & indexMask, current)), ...);
@@ -71,7 +70,7 @@ private:
 
     // The recurrence (M1 = 3, M2 = 24, M3 = 10) at index i. current is S[i] on entry and the
     // output, the new S[(i + 31) mod 32], on return.
-    ZEVRA_RANDOM_INLINE static zev32u step(zev32u* words, zev32u i, zev32u& current)
+    ZEVRA_ALWAYS_INLINE static zev32u step(zev32u* words, zev32u i, zev32u& current)
     {
         const zev32u a = words[(i + 3) & indexMask];
         const zev32u b = words[(i + 24) & indexMask];
@@ -95,7 +94,7 @@ private:
 // stored back once. The record and the samples never overlap, which lets the compiler keep the
 // record's words apart from the stores of the results.
 template <class Sample, class Produce>
-ZEVRA_RANDOM_INLINE void generate(zevRandom_WELL1024a* record, Sample* __restrict samples, zevSize length,
+ZEVRA_ALWAYS_INLINE void generate(zevRandom_WELL1024a* record, Sample* __restrict samples, zevSize length,
                                   Produce produce)
 {
     if (length == 0)

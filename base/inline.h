@@ -1,0 +1,6 @@
+// Always inlined. Kernels built for other instruction sets include the helpers marked so: an
+// out-of-line copy compiled with, say, AVX could otherwise be merged by the linker into code that
+// must run without it.
+#pragma once
+
+#define ZEVRA_ALWAYS_INLINE [[gnu::always_inline]] inline
