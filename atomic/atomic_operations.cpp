@@ -5,41 +5,35 @@
 // consistency whatever order the caller names, and no fence is added before or after it. The
 // builtins are asked for sequential consistency too, so that the compiler (and ThreadSanitizer)
 // treat every variant as the fully ordered operation it is, never as a weaker one.
-#include <cstdint>
-
+#include "base/inline.h"
+#include "base/memory.h"
 #include "zevra.h"
 
 namespace zevra::atomic {
 namespace {
 
-template <class T>
-[[gnu::always_inline]] inline bool isAligned(const volatile T* pointer)
-{
-    return reinterpret_cast<uintptr_t>(pointer) % sizeof(T) == 0;
-}
-
 // The previous content goes to oldValue with an ordinary store after the exchange: oldValue is
 // the caller's private location, not part of the atomic operation.
-[[gnu::always_inline]] inline zevStatus swap(volatile zev32u* value, zev32u newValue, zev32u* oldValue)
+ZEVRA_ALWAYS_INLINE zevStatus swap(volatile zev32u* value, zev32u newValue, zev32u* oldValue)
 {
     if (!value)
         return zevStatusNullPointer;
-    if (!isAligned(value))
+    if (!isElementAligned(value))
         return zevStatusMisalignedPointer;
     if (!oldValue)
         return zevStatusNullPointer;
-    if (!isAligned(oldValue))
+    if (!isElementAligned(oldValue))
         return zevStatusMisalignedPointer;
     *oldValue = __atomic_exchange_n(value, newValue, __ATOMIC_SEQ_CST);
     return zevStatusOk;
 }
 
 // What the word held when it did not match is not reported: a caller that retries reloads it.
-[[gnu::always_inline]] inline zevStatus compareAndSwap(volatile zev32u* value, zev32u newValue, zev32u oldValue)
+ZEVRA_ALWAYS_INLINE zevStatus compareAndSwap(volatile zev32u* value, zev32u newValue, zev32u oldValue)
 {
     if (!value)
         return zevStatusNullPointer;
-    if (!isAligned(value))
+    if (!isElementAligned(value))
         return zevStatusMisalignedPointer;
     zev32u expected = oldValue;
     const bool replaced = __atomic_compare_exchange_n(value, &expected, newValue, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
@@ -49,19 +43,43 @@ template <class T>
 } // namespace
 } // namespace zevra::atomic
 
-#define ZEVRA_ATOMIC_EXPORTS(order)                                                                            \
-    extern "C" zevStatus zevAtomic_Swap_##order##_S32uS32u_S32u(volatile zev32u* value, zev32u newValue,      \
-                                                                 zev32u* oldValue)                           \
-    {                                                                                                          \
-        return zevra::atomic::swap(value, newValue, oldValue);                                                 \
-    }                                                                                                          \
-    extern "C" zevStatus zevAtomic_CompareAndSwap_##order##_S32uS32uS32u(volatile zev32u* value, zev32u newValue, \
-                                                                          zev32u oldValue)                    \
-    {                                                                                                          \
-        return zevra::atomic::compareAndSwap(value, newValue, oldValue);                                       \
-    }
+// The order names the caller's intent; every variant is the same fully ordered operation.
+extern "C" zevStatus zevAtomic_Swap_Relaxed_S32uS32u_S32u(volatile zev32u* value, zev32u newValue, zev32u* oldValue)
+{
+    return zevra::atomic::swap(value, newValue, oldValue);
+}
 
-ZEVRA_ATOMIC_EXPORTS(Relaxed)
-ZEVRA_ATOMIC_EXPORTS(Acquire)
-ZEVRA_ATOMIC_EXPORTS(Release)
-ZEVRA_ATOMIC_EXPORTS(Ordered)
+extern "C" zevStatus zevAtomic_Swap_Acquire_S32uS32u_S32u(volatile zev32u* value, zev32u newValue, zev32u* oldValue)
+{
+    return zevra::atomic::swap(value, newValue, oldValue);
+}
+
+extern "C" zevStatus zevAtomic_Swap_Release_S32uS32u_S32u(volatile zev32u* value, zev32u newValue, zev32u* oldValue)
+{
+    return zevra::atomic::swap(value, newValue, oldValue);
+}
+
+extern "C" zevStatus zevAtomic_Swap_Ordered_S32uS32u_S32u(volatile zev32u* value, zev32u newValue, zev32u* oldValue)
+{
+    return zevra::atomic::swap(value, newValue, oldValue);
+}
+
+extern "C" zevStatus zevAtomic_CompareAndSwap_Relaxed_S32uS32uS32u(volatile zev32u* value, zev32u newValue, zev32u oldValue)
+{
+    return zevra::atomic::compareAndSwap(value, newValue, oldValue);
+}
+
+extern "C" zevStatus zevAtomic_CompareAndSwap_Acquire_S32uS32uS32u(volatile zev32u* value, zev32u newValue, zev32u oldValue)
+{
+    return zevra::atomic::compareAndSwap(value, newValue, oldValue);
+}
+
+extern "C" zevStatus zevAtomic_CompareAndSwap_Release_S32uS32uS32u(volatile zev32u* value, zev32u newValue, zev32u oldValue)
+{
+    return zevra::atomic::compareAndSwap(value, newValue, oldValue);
+}
+
+extern "C" zevStatus zevAtomic_CompareAndSwap_Ordered_S32uS32uS32u(volatile zev32u* value, zev32u newValue, zev32u oldValue)
+{
+    return zevra::atomic::compareAndSwap(value, newValue, oldValue);
+}

@@ -6,7 +6,7 @@
 #include "bench/buffers.h"
 #include "bench/runners.h"
 #include "core/element_ops.h"
-#include "core/signatures.h"
+#include "core/elementwise_functions.h"
 #include "library/implementations.h"
 #include "library/slots.h"
 #include "zevra.h"
@@ -149,11 +149,8 @@ void dispatchCost(benchmark::State& state, bool direct)
 int registerAll()
 {
     using namespace zevra::core;
-#define ZEVRA_REGISTER(Op, signature, In, Out) \
-    registerBinary("zevCore_" #Op "_" #signature, zevCore_##Op##_##signature, plainBinaryStatus<In, Out, Op>);
-    ZEVRA_BINARY_SIGNATURES(ZEVRA_REGISTER, Add)
-    ZEVRA_BINARY_SIGNATURES(ZEVRA_REGISTER, Subtract)
-    ZEVRA_BINARY_SIGNATURES(ZEVRA_REGISTER, Multiply)
+#define ZEVRA_REGISTER(name, Op, In, Out) registerBinary(#name, name, plainBinaryStatus<In, Out, Op>);
+    ZEVRA_BINARY_FUNCTIONS(ZEVRA_REGISTER)
 #undef ZEVRA_REGISTER
 
     const auto unary = [](benchmark::State& state, auto* f) { runUnary(state, f); };

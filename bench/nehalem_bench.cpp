@@ -8,7 +8,7 @@
 #include "bench/buffers.h"
 #include "bench/runners.h"
 #include "bench/plain_sse4_1.h"
-#include "core/signatures.h"
+#include "core/elementwise_functions.h"
 #include "library/dispatch_tables.h"
 #include "zevra.h"
 
@@ -37,12 +37,9 @@ void registerNehalem(const char* name, const zevra::DispatchEntry<Function>* tab
 
 int registerAll()
 {
-#define ZEVRA_REGISTER(Operation, signature, In, Out)                                                        \
-    registerNehalem("zevCore_" #Operation "_" #signature, zevra::tables::zevCore_##Operation##_##signature, \
-                    zevra::bench::plainSse41::zevCore_##Operation##_##signature);
-    ZEVRA_BINARY_SIGNATURES(ZEVRA_REGISTER, Add)
-    ZEVRA_BINARY_SIGNATURES(ZEVRA_REGISTER, Subtract)
-    ZEVRA_BINARY_SIGNATURES(ZEVRA_REGISTER, Multiply)
+#define ZEVRA_REGISTER(name, Operation, In, Out) \
+    registerNehalem(#name, zevra::tables::name, zevra::bench::plainSse41::name);
+    ZEVRA_BINARY_FUNCTIONS(ZEVRA_REGISTER)
 #undef ZEVRA_REGISTER
     return 0;
 }

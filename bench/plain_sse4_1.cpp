@@ -7,16 +7,14 @@
 
 namespace zevra::bench::plainSse41 {
 
-#define ZEVRA_PLAIN(Operation, signature, In, Out)                                                        \
-    zevStatus zevCore_##Operation##_##signature(const In* x, const In* y, Out* result, zevSize length) \
-    {                                                                                                    \
-        for (zevSize i = 0; i < length; ++i)                                                             \
-            result[i] = core::Operation::apply(core::widen<Out>(x[i]), core::widen<Out>(y[i]));         \
-        return zevStatusOk;                                                                              \
+#define ZEVRA_PLAIN(name, Operation, In, Out)                                                    \
+    zevStatus name(const In* x, const In* y, Out* result, zevSize length)                            \
+    {                                                                                                \
+        for (zevSize i = 0; i < length; ++i)                                                         \
+            result[i] = core::Operation::apply(core::widen<Out>(x[i]), core::widen<Out>(y[i]));     \
+        return zevStatusOk;                                                                          \
     }
-ZEVRA_BINARY_SIGNATURES(ZEVRA_PLAIN, Add)
-ZEVRA_BINARY_SIGNATURES(ZEVRA_PLAIN, Subtract)
-ZEVRA_BINARY_SIGNATURES(ZEVRA_PLAIN, Multiply)
+ZEVRA_BINARY_FUNCTIONS(ZEVRA_PLAIN)
 #undef ZEVRA_PLAIN
 
 } // namespace zevra::bench::plainSse41

@@ -3,14 +3,11 @@
 // instruction sets those kernels use.
 #pragma once
 
-#include "core/signatures.h"
+#include "core/elementwise_functions.h"
 #include "zevra.h"
 
 namespace zevra::bench::plainSse41 {
-#define ZEVRA_DECLARE_PLAIN(Operation, signature, In, Out) \
-    zevStatus zevCore_##Operation##_##signature(const In* x, const In* y, Out* result, zevSize length);
-ZEVRA_BINARY_SIGNATURES(ZEVRA_DECLARE_PLAIN, Add)
-ZEVRA_BINARY_SIGNATURES(ZEVRA_DECLARE_PLAIN, Subtract)
-ZEVRA_BINARY_SIGNATURES(ZEVRA_DECLARE_PLAIN, Multiply)
+#define ZEVRA_DECLARE_PLAIN(name, Operation, In, Out) zevStatus name(const In* x, const In* y, Out* result, zevSize length);
+ZEVRA_BINARY_FUNCTIONS(ZEVRA_DECLARE_PLAIN)
 #undef ZEVRA_DECLARE_PLAIN
 } // namespace zevra::bench::plainSse41

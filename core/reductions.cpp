@@ -1,7 +1,9 @@
 // Portable reductions: one accumulator in the element's own format, starting at +0.0, adding
 // the terms strictly in index order. This order defines the portable result; without
 // reassociation the compiler cannot reorder it.
-#include "library/implementations.h"
+#include "base/memory.h"
+#include "core/element_ops.h"
+#include "zevra.h"
 
 namespace zevra::portable {
 namespace {
@@ -11,7 +13,7 @@ inline T dotProduct(const T* x, const T* y, zevSize length)
 {
     T sum = T(0);
     for (zevSize i = 0; i < length; ++i) {
-        const T term = x[i] * y[i];
+        const T term = unalignedLoad(x + i) * unalignedLoad(y + i);
         sum = sum + term;
     }
     return sum;
@@ -21,25 +23,25 @@ inline T dotProduct(const T* x, const T* y, zevSize length)
 
 zevStatus zevCore_DotProduct_V32fV32f_S32f(const zev32f* x, const zev32f* y, zev32f* result, zevSize length)
 {
-    *result = dotProduct(x, y, length);
+    unalignedStore(result, dotProduct(x, y, length));
     return zevStatusOk;
 }
 
 zevStatus zevCore_DotProduct_V64fV64f_S64f(const zev64f* x, const zev64f* y, zev64f* result, zevSize length)
 {
-    *result = dotProduct(x, y, length);
+    unalignedStore(result, dotProduct(x, y, length));
     return zevStatusOk;
 }
 
 zevStatus zevCore_SumSquares_V32f_S32f(const zev32f* x, zev32f* result, zevSize length)
 {
-    *result = dotProduct(x, x, length);
+    unalignedStore(result, dotProduct(x, x, length));
     return zevStatusOk;
 }
 
 zevStatus zevCore_SumSquares_V64f_S64f(const zev64f* x, zev64f* result, zevSize length)
 {
-    *result = dotProduct(x, x, length);
+    unalignedStore(result, dotProduct(x, x, length));
     return zevStatusOk;
 }
 

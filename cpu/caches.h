@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "cpu/processor_reader.h"
-#include "library/processor_info.h"
+#include "cpu/processor_info.h"
 #include "zevra.h"
 
 namespace zevra {

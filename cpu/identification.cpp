@@ -8,7 +8,6 @@
 #include "cpu/processor_name.h"
 #include "cpu/register_bits.h"
 #include "cpu/vendor.h"
-#include "library/dispatch.h"
 
 namespace zevra {
 namespace {
@@ -121,8 +120,6 @@ void identifyProcessor(const ProcessorReader& reader, ProcessorInfo& info)
     info.systemFeatures |= masks.system;
 
     buildProcessorNames(reader, ranges.maxExtended, info.vendor, info);
-
-    info.preferenceChain = preferenceChainOf(info.microarchitecture);
 }
 
 } // namespace zevra

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "library/microarchitecture_codes.h"
+#include "cpu/microarchitecture_codes.h"
 
 namespace zevra {
 namespace {

@@ -1,7 +1,7 @@
 // Microarchitecture decoding: which processor generation a vendor and signature belong to.
 #pragma once
 
-#include "library/processor_info.h"
+#include "cpu/processor_info.h"
 #include "zevra.h"
 
 namespace zevra {

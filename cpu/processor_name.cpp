@@ -212,17 +212,19 @@ private:
     }
 
     // Words to the front, one space apart, except next to a '-': "FX" "-8150" gives "FX-8150".
+    // The words are gathered into a buffer of their own, every write bounded by its size; the
+    // words and their separators never take more room than they had, so the bound only guards.
     std::size_t compact()
     {
+        char words[brandStringLength] = {};
         std::size_t written = 0;
         for (std::size_t start = 0, end; (start = nextWord(start, end)) < brandStringLength; start = end) {
-            if (written != 0 && b[written - 1] != '-' && b[start] != '-')
-                b[written++] = ' ';
-            // written never passes start: every word is preceded by at least the space it replaces.
-            for (std::size_t i = start; i < end; ++i)
-                b[written++] = b[i];
+            if (written != 0 && words[written - 1] != '-' && b[start] != '-' && written < brandStringLength)
+                words[written++] = ' ';
+            for (std::size_t i = start; i < end && written < brandStringLength; ++i)
+                words[written++] = b[i];
         }
-        std::memset(b + written, 0, brandStringLength - written);
+        std::memcpy(b, words, brandStringLength);
         return written;
     }
 };
@@ -244,12 +246,16 @@ void buildProcessorNames(const ProcessorReader& reader, uint32_t maxExtendedLeaf
 {
     TextSpan model = compatibleModelName;
     if (maxExtendedLeaf >= 0x80000004) {
+        // Normalised in a buffer of its own, so that the record only ever holds a finished name.
+        char brand[brandStringLength];
         for (uint32_t i = 0; i < 3; ++i) {
             const CpuidRegisters r = reader.cpuid(0x80000002 + i);
             const uint32_t characters[4] = {r.eax, r.ebx, r.ecx, r.edx};
-            std::memcpy(info.brandBuffer + 16 * i, characters, sizeof characters);
+            std::memcpy(brand + 16 * i, characters, sizeof characters);
         }
-        if (const std::size_t n = normaliseBrandString(info.brandBuffer); n != 0)
+        const std::size_t n = normaliseBrandString(brand);
+        std::memcpy(info.brandBuffer, brand, brandStringLength);
+        if (n != 0)
             model = TextSpan{info.brandBuffer, n};
     }
     info.modelName = model;

@@ -1,9 +1,13 @@
 // The processor queries: copies of fields of the description zevLibrary_Init built. Before
 // zevLibrary_Init they answer with the empty description, the architecture already x86.
-#include <cstdint>
+//
+// Each field is read with a relaxed atomic load, since a repeated zevLibrary_Init may store it
+// at the same moment (base/shared_fields.h). Outputs whose alignment is not checked may be anywhere.
 #include <iterator>
 
-#include "library/processor_info.h"
+#include "base/memory.h"
+#include "base/shared_fields.h"
+#include "cpu/processor_info.h"
 #include "zevra.h"
 
 namespace zevra {
@@ -14,7 +18,7 @@ zevStatus answer(T* output, T value)
 {
     if (output == nullptr)
         return zevStatusNullPointer;
-    *output = value;
+    unalignedStore(output, value);
     return zevStatusOk;
 }
 
@@ -36,10 +40,10 @@ zevStatus answerCacheSize(zev32u level, zev32u* cacheSize, CacheInfo CacheHierar
 {
     if (cacheSize == nullptr)
         return zevStatusNullPointer;
-    if (reinterpret_cast<uintptr_t>(cacheSize) % alignof(zev32u) != 0)
+    if (!isElementAligned(cacheSize))
         return zevStatusMisalignedPointer;
     // A level without a cache is no error: its size is 0.
-    *cacheSize = level < std::size(cacheLevels) ? (processorInfo.caches.*(cacheLevels[level].*kind)).size : 0;
+    *cacheSize = level < std::size(cacheLevels) ? relaxedLoad((processorInfo.caches.*(cacheLevels[level].*kind)).size) : 0;
     return zevStatusOk;
 }
 
@@ -55,32 +59,32 @@ extern "C" zevStatus zevLibrary_GetCpuArchitecture(zevCpuArchitecture* architect
 
 extern "C" zevStatus zevLibrary_GetCpuVendor(zevCpuVendor* vendor)
 {
-    return zevra::answer(vendor, processorInfo.vendor);
+    return zevra::answer(vendor, zevra::relaxedLoad(processorInfo.vendor));
 }
 
 extern "C" zevStatus zevLibrary_GetCpuMicroarchitecture(zevCpuMicroarchitecture* microarchitecture)
 {
-    return zevra::answer(microarchitecture, processorInfo.microarchitecture);
+    return zevra::answer(microarchitecture, zevra::relaxedLoad(processorInfo.microarchitecture));
 }
 
 extern "C" zevStatus zevLibrary_GetCpuIsaFeatures(zev64u* isaFeatures)
 {
-    return zevra::answer<zev64u>(isaFeatures, processorInfo.isaFeatures);
+    return zevra::answer<zev64u>(isaFeatures, zevra::relaxedLoad(processorInfo.isaFeatures));
 }
 
 extern "C" zevStatus zevLibrary_GetCpuSimdFeatures(zev64u* simdFeatures)
 {
-    return zevra::answer<zev64u>(simdFeatures, processorInfo.simdFeatures);
+    return zevra::answer<zev64u>(simdFeatures, zevra::relaxedLoad(processorInfo.simdFeatures));
 }
 
 extern "C" zevStatus zevLibrary_GetCpuSystemFeatures(zev64u* systemFeatures)
 {
-    return zevra::answer<zev64u>(systemFeatures, processorInfo.systemFeatures);
+    return zevra::answer<zev64u>(systemFeatures, zevra::relaxedLoad(processorInfo.systemFeatures));
 }
 
 extern "C" zevStatus zevLibrary_GetLogicalCoresCount(zev32u* logicalCoresCount)
 {
-    return zevra::answer(logicalCoresCount, processorInfo.logicalCoresCount);
+    return zevra::answer(logicalCoresCount, zevra::relaxedLoad(processorInfo.logicalCoresCount));
 }
 
 extern "C" zevStatus zevLibrary_GetCpuDataCacheSize(zev32u level, zev32u* cacheSize)

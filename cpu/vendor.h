@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "library/processor_info.h"
+#include "cpu/processor_info.h"
 #include "zevra.h"
 
 namespace zevra {

@@ -2,27 +2,35 @@
 //
 // Nothing runs when the library is loaded: there are no constructors, the slots and ProcessorInfo
 // are constant-initialised, and everything else waits for zevLibrary_Init.
+#include "library/lifecycle.h"
+
 #include "cpu/identification.h"
-#include "cpu/processor_reader.h"
-#include "library/processor_info.h"
+#include "library/dispatch.h"
 #include "library/slots.h"
 
 namespace zevra {
-
-constinit ProcessorInfo processorInfo = unidentifiedProcessor();
-
 namespace {
 constexpr zevLibraryVersion version{0, 9, 6, 1, "Technology Preview 6"};
 }
 
+void describeProcessor(const ProcessorReader& reader, ProcessorInfo& info)
+{
+    identifyProcessor(reader, info);
+    info.preferenceChain = preferenceChainOf(info.microarchitecture);
+}
+
 } // namespace zevra
 
+// Neither step can fail. The description and the choices are made in storage of this call's own
+// and only then stored into the library's record and slots, value by value: two threads that
+// initialise the library at once, or one that initialises it again while others use it, store
+// the same values and can never leave a record or a slot half built.
 extern "C" zevStatus zevLibrary_Init()
 {
-    // Neither step can fail. The slots are written with plain stores; the caller finishes this
-    // call before other threads use the library.
-    zevra::identifyProcessor(zevra::runningProcessor(), zevra::processorInfo);
-    zevra::selectImplementations(zevra::processorInfo, zevra::slots);
+    zevra::ProcessorInfo description = zevra::unidentifiedProcessor();
+    zevra::describeProcessor(zevra::runningProcessor(), description);
+    zevra::publishProcessorInfo(description, zevra::processorInfo);
+    zevra::selectImplementations(description, zevra::slots);
     return zevStatusOk;
 }
 

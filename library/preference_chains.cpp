@@ -1,6 +1,6 @@
 // Which generations' kernels each microarchitecture may run, best first.
 #include "library/dispatch.h"
-#include "library/microarchitecture_codes.h"
+#include "cpu/microarchitecture_codes.h"
 
 namespace zevra {
 namespace {

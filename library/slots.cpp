@@ -1,5 +1,7 @@
 #include "library/slots.h"
 
+#include "base/shared_fields.h"
+
 #include "library/dispatch_tables.h"
 #include "library/implementations.h"
 
@@ -11,7 +13,8 @@ constinit Slots slots{ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_PORTABLE)};
 
 void selectImplementations(const ProcessorInfo& processor, Slots& target)
 {
-#define ZEVRA_SELECT(name) target.name = selectImplementation(tables::name, processor).implementation;
+    // Relaxed atomic stores: the entry points may be jumping through these slots meanwhile.
+#define ZEVRA_SELECT(name) relaxedStore(target.name, selectImplementation(tables::name, processor).implementation);
     ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_SELECT)
 #undef ZEVRA_SELECT
 }

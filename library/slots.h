@@ -2,7 +2,7 @@
 #pragma once
 
 #include "library/computational_exports.h"
-#include "library/processor_info.h"
+#include "cpu/processor_info.h"
 
 namespace zevra {
 

@@ -3,25 +3,18 @@
 // that of what it points to: 4 for the record and for 32-bit elements, 8 for 64-bit elements.
 #pragma once
 
-#include <cstdint>
-
-#include "random/well1024a.h"
+#include "base/inline.h"
+#include "base/memory.h"
 #include "zevra.h"
 
 namespace zevra::random {
-
-template <class T>
-ZEVRA_ALWAYS_INLINE bool isAligned(const T* pointer)
-{
-    return reinterpret_cast<std::uintptr_t>(pointer) % alignof(T) == 0;
-}
 
 template <class T>
 ZEVRA_ALWAYS_INLINE zevStatus checkPointer(const T* pointer)
 {
     if (pointer == nullptr)
         return zevStatusNullPointer;
-    return isAligned(pointer) ? zevStatusOk : zevStatusMisalignedPointer;
+    return isElementAligned(pointer) ? zevStatusOk : zevStatusMisalignedPointer;
 }
 
 // Each pointer's null check, then its alignment check, before the next pointer's.
@@ -39,7 +32,7 @@ ZEVRA_ALWAYS_INLINE zevStatus checkNullsThenAlignments(const T*... pointers)
 {
     if (((pointers == nullptr) || ...))
         return zevStatusNullPointer;
-    if ((!isAligned(pointers) || ...))
+    if ((!isElementAligned(pointers) || ...))
         return zevStatusMisalignedPointer;
     return zevStatusOk;
 }

@@ -176,19 +176,33 @@ extern "C" zevStatus zevRandom_WELL1024a_GenerateDiscreteUniform_S32uS32u_V32u(z
     return zevStatusOk;
 }
 
-// X(name, Float, Distribution) defines zevRandom_WELL1024a_<name>.
-#define ZEVRA_INTERVAL_DISTRIBUTIONS(X)                               \
-    X(GenerateFPUniform_S32fS32f_V32f, zev32f, Representable)         \
-    X(GenerateFPUniform_S64fS64f_V64f, zev64f, Representable)         \
-    X(GenerateUniform_S32fS32f_V32f_Acc32, zev32f, Affine<32>)        \
-    X(GenerateUniform_S64fS64f_V64f_Acc32, zev64f, Affine<32>)        \
-    X(GenerateUniform_S64fS64f_V64f_Acc64, zev64f, Affine<64>)
+// Each interval export is the checks and one distribution at one precision.
+extern "C" zevStatus zevRandom_WELL1024a_GenerateFPUniform_S32fS32f_V32f(zevRandom_WELL1024a* state, zev32f low,
+                                                                       zev32f high, zev32f* samples, zevSize length)
+{
+    return generateInInterval<Representable>(state, low, high, samples, length);
+}
 
-#define DEFINE(name, Float, Distribution)                                                                 \
-    extern "C" zevStatus zevRandom_WELL1024a_##name(zevRandom_WELL1024a* state, Float low, Float high,   \
-                                                    Float* samples, zevSize length)                     \
-    {                                                                                                     \
-        return generateInInterval<Distribution>(state, low, high, samples, length);                     \
-    }
-ZEVRA_INTERVAL_DISTRIBUTIONS(DEFINE)
-#undef DEFINE
+extern "C" zevStatus zevRandom_WELL1024a_GenerateFPUniform_S64fS64f_V64f(zevRandom_WELL1024a* state, zev64f low,
+                                                                       zev64f high, zev64f* samples, zevSize length)
+{
+    return generateInInterval<Representable>(state, low, high, samples, length);
+}
+
+extern "C" zevStatus zevRandom_WELL1024a_GenerateUniform_S32fS32f_V32f_Acc32(zevRandom_WELL1024a* state, zev32f low,
+                                                                           zev32f high, zev32f* samples, zevSize length)
+{
+    return generateInInterval<Affine<32>>(state, low, high, samples, length);
+}
+
+extern "C" zevStatus zevRandom_WELL1024a_GenerateUniform_S64fS64f_V64f_Acc32(zevRandom_WELL1024a* state, zev64f low,
+                                                                           zev64f high, zev64f* samples, zevSize length)
+{
+    return generateInInterval<Affine<32>>(state, low, high, samples, length);
+}
+
+extern "C" zevStatus zevRandom_WELL1024a_GenerateUniform_S64fS64f_V64f_Acc64(zevRandom_WELL1024a* state, zev64f low,
+                                                                           zev64f high, zev64f* samples, zevSize length)
+{
+    return generateInInterval<Affine<64>>(state, low, high, samples, length);
+}

@@ -1,7 +1,7 @@
 // zevLibrary_GetString: the text of any enumeration value, copied into the caller's buffer.
-#include <cstring>
-
-#include "library/processor_info.h"
+#include "base/memory.h"
+#include "base/shared_fields.h"
+#include "cpu/processor_info.h"
 #include "strings/text_tables.h"
 
 namespace zevra::texts {
@@ -39,12 +39,16 @@ static_assert(selectorsAreWellFormed());
 
 } // namespace
 
+// The processor's names are read field by field with relaxed loads, like their text: a repeated
+// zevLibrary_Init may store them at the same moment. Before the first one they are empty spans.
 TextSpan enumerationText(const ProcessorInfo& info, zevEnumeration enumeration, zev32u value)
 {
-    if (enumeration == zevEnumerationCpuModelName)
-        return info.modelName;
-    if (enumeration == zevEnumerationCpuFullName)
-        return info.fullName;
+    if (enumeration == zevEnumerationCpuModelName || enumeration == zevEnumerationCpuFullName) {
+        const TextSpan& name = enumeration == zevEnumerationCpuModelName ? info.modelName : info.fullName;
+        const zevSize length = acquireLoad(name.length);
+        const char* text = relaxedLoad(name.text);
+        return text ? TextSpan{text, length} : TextSpan{nullptr, 0};
+    }
     for (const Selector& selector : selectors) {
         if (selector.enumeration != enumeration)
             continue;
@@ -58,17 +62,22 @@ TextSpan enumerationText(const ProcessorInfo& info, zevEnumeration enumeration, 
 
 extern "C" zevStatus zevLibrary_GetString(zevEnumeration enumeration, zev32u value, void* buffer, zevSize* length)
 {
+    using zevra::unalignedLoad;
+    using zevra::unalignedStore;
     if (!buffer || !length)
         return zevStatusNullPointer;
     // A name that identification has not built yet is an empty span, like a value without text.
     const zevra::TextSpan found = zevra::texts::enumerationText(zevra::processorInfo, enumeration, value);
     if (found.length == 0)
         return zevStatusInvalidArgument;
-    if (found.length > *length) {
-        *length = found.length;
+    if (found.length > unalignedLoad(length)) {
+        unalignedStore(length, found.length);
         return zevStatusInsufficientBuffer;
     }
-    std::memcpy(buffer, found.text, found.length);
-    *length = found.length;
+    // Character by character with relaxed loads: a name may be stored by zevLibrary_Init meanwhile.
+    char* out = static_cast<char*>(buffer);
+    for (zevSize i = 0; i < found.length; ++i)
+        out[i] = zevra::relaxedLoad(found.text[i]);
+    unalignedStore(length, found.length);
     return zevStatusOk;
 }

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "library/processor_info.h"
+#include "cpu/processor_info.h"
 #include "zevra.h"
 
 namespace zevra {

@@ -2,7 +2,7 @@
 // which table (and which fallback table) answers each zevEnumeration.
 #pragma once
 
-#include "library/processor_info.h"
+#include "cpu/processor_info.h"
 #include "strings/text.h"
 #include "zevra.h"
 

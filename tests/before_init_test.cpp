@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "library/implementations.h"
-#include "library/processor_info.h"
+#include "cpu/processor_info.h"
 #include "library/slots.h"
 #include "zevra.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/signatures.h"
+#include "core/elementwise_functions.h"
 #include "tests/support/values.h"
 #include "zevra.h"
 
@@ -73,10 +73,8 @@ void checkBinary(const char* name, Operation operation, zevStatus (*function)(co
 
 TEST_F(CoreReference, AddSubtractMultiplyMatchIndependentArithmetic)
 {
-#define CHECK(Op, signature, In, Out) checkBinary<In, Out>(#Op "_" #signature, Operation::Op, zevCore_##Op##_##signature);
-    ZEVRA_BINARY_SIGNATURES(CHECK, Add)
-    ZEVRA_BINARY_SIGNATURES(CHECK, Subtract)
-    ZEVRA_BINARY_SIGNATURES(CHECK, Multiply)
+#define CHECK(name, Op, In, Out) checkBinary<In, Out>(#name, Operation::Op, name);
+    ZEVRA_BINARY_FUNCTIONS(CHECK)
 #undef CHECK
 }
 

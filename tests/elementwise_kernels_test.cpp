@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/signatures.h"
+#include "core/elementwise_functions.h"
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
 #include "tests/support/guarded_memory.h"
@@ -227,11 +227,8 @@ void addTunedRows(std::vector<TunedRow>& rows, const std::string& name, const Di
 std::vector<TunedRow> tunedRows()
 {
     std::vector<TunedRow> rows;
-#define ZEVRA_ROWS(Operation, signature, In, Out) \
-    addTunedRows<In, Out>(rows, "zevCore_" #Operation "_" #signature, zevra::tables::zevCore_##Operation##_##signature);
-    ZEVRA_BINARY_SIGNATURES(ZEVRA_ROWS, Add)
-    ZEVRA_BINARY_SIGNATURES(ZEVRA_ROWS, Subtract)
-    ZEVRA_BINARY_SIGNATURES(ZEVRA_ROWS, Multiply)
+#define ZEVRA_ROWS(name, Operation, In, Out) addTunedRows<In, Out>(rows, #name, zevra::tables::name);
+    ZEVRA_BINARY_FUNCTIONS(ZEVRA_ROWS)
 #undef ZEVRA_ROWS
     return rows;
 }

@@ -10,7 +10,7 @@
 
 #include "cpu/processor_name.h"
 #include "cpu/processor_reader.h"
-#include "library/processor_info.h"
+#include "cpu/processor_info.h"
 #include "strings/text_tables.h"
 #include "zevra.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "library/processor_info.h"
+#include "cpu/processor_info.h"
 #include "library/slots.h"
 #include "zevra.h"
 

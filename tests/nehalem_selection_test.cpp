@@ -7,8 +7,9 @@
 #include <set>
 #include <string>
 
-#include "core/nehalem/kernels.h"
+#include "core/elementwise_functions.h"
 #include "library/dispatch.h"
+#include "library/dispatch_tables.h"
 #include "library/implementations.h"
 #include "library/slots.h"
 
@@ -61,19 +62,28 @@ zevra::Slots selectedFor(const Processor& processor)
     return slots;
 }
 
+// The implementation of the table's Nehalem row; null when it has none.
+template <class Function>
+Function* nehalemKernel(const zevra::DispatchEntry<Function>* table)
+{
+    for (const auto* row = table; !zevra::isGenericRow(*row); ++row)
+        if (row->microarchitecture == zevCpuMicroarchitectureNehalem)
+            return row->implementation;
+    return nullptr;
+}
+
 void expectNehalemKernels(const Processor& processor, bool sse41Kernels, bool otherKernels)
 {
     const zevra::Slots slots = selectedFor(processor);
     int kernels = 0;
-#define CHECK(function)                                                                          \
-    {                                                                                            \
-        const bool kernel = needingSse41.count(#function) ? sse41Kernels : otherKernels;        \
-        EXPECT_EQ(slots.function, kernel ? &zevra::nehalem::function : &zevra::portable::function) \
-            << processor.name << ": " #function " should run its "                              \
-            << (kernel ? "Nehalem kernel" : "portable code");                                   \
-        ++kernels;                                                                               \
+#define CHECK(function, Operation, In, Out)                                                              \
+    if (const auto kernel = nehalemKernel(zevra::tables::function)) {                                     \
+        const bool expected = needingSse41.count(#function) ? sse41Kernels : otherKernels;               \
+        EXPECT_EQ(slots.function, expected ? kernel : &zevra::portable::function)                        \
+            << processor.name << ": " #function " should run its " << (expected ? "Nehalem kernel" : "portable code"); \
+        ++kernels;                                                                                       \
     }
-    ZEVRA_NEHALEM_ELEMENTWISE_KERNELS(CHECK)
+    ZEVRA_BINARY_FUNCTIONS(CHECK)
 #undef CHECK
     EXPECT_EQ(kernels, 32);
 }

@@ -16,7 +16,7 @@
 #include "cpu/identification.h"
 #include "cpu/processor_name.h"
 #include "cpu/processor_reader.h"
-#include "library/processor_info.h"
+#include "cpu/processor_info.h"
 #include "zevra.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // zevLibrary_GetCpuCyclesAcquire, zevLibrary_GetCpuCyclesRelease.
-#include "library/processor_info.h"
+#include "base/shared_fields.h"
+#include "cpu/processor_info.h"
 #include "timing/cycle_counter.h"
 
 // Before zevLibrary_Init the ISA mask is 0 and the release side takes the CPUID path, which every
@@ -11,5 +12,5 @@ extern "C" zevStatus zevLibrary_GetCpuCyclesAcquire(zev64u* state)
 
 extern "C" zevStatus zevLibrary_GetCpuCyclesRelease(zev64u* state, zev64u* cycles)
 {
-    return zevra::releaseCycles<zevra::TimeStampCounter>(zevra::processorInfo.isaFeatures, state, cycles);
+    return zevra::releaseCycles<zevra::TimeStampCounter>(zevra::relaxedLoad(zevra::processorInfo.isaFeatures), state, cycles);
 }

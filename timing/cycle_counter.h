@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "base/inline.h"
+#include "base/memory.h"
 #include "zevra.h"
 
 namespace zevra {
@@ -18,7 +20,7 @@ namespace zevra {
 struct TimeStampCounter {
     // CPUID waits until every earlier instruction has completed, so RDTSC cannot be executed
     // ahead of the code being measured.
-    [[gnu::always_inline]] static uint64_t readAfterSerialising()
+    ZEVRA_ALWAYS_INLINE static uint64_t readAfterSerialising()
     {
         uint32_t eax = 0, ebx, ecx = 0, edx;
         __asm__ volatile("cpuid" : "+a"(eax), "=b"(ebx), "+c"(ecx), "=d"(edx) : : "memory");
@@ -29,7 +31,7 @@ struct TimeStampCounter {
 
     // RDTSCP itself waits for the earlier instructions; the processor number it also returns in
     // ECX is not needed.
-    [[gnu::always_inline]] static uint64_t readAfterCompletion()
+    ZEVRA_ALWAYS_INLINE static uint64_t readAfterCompletion()
     {
         uint32_t low, high, processor;
         __asm__ volatile("rdtscp" : "=a"(low), "=d"(high), "=c"(processor) : : "memory");
@@ -43,9 +45,10 @@ constexpr bool hasRdtscp(uint64_t isaFeatures)
     return (isaFeatures >> zevX86IsaFeatureRDTSCP) & 1;
 }
 
-// 0 in the state means idle, so a start reading of 0 is taken again.
+// 0 in the state means idle, so a start reading of 0 is taken again. The state and the count may
+// be at any address.
 template <class Counter>
-[[gnu::always_inline]] inline zevStatus acquireCycles(zev64u* state)
+ZEVRA_ALWAYS_INLINE zevStatus acquireCycles(zev64u* state)
 {
     if (!state)
         return zevStatusNullPointer;
@@ -53,23 +56,23 @@ template <class Counter>
     do
         start = Counter::readAfterSerialising();
     while (start == 0);
-    *state = start;
+    unalignedStore(state, start);
     return zevStatusOk;
 }
 
 // The end reading comes first, before the state is even loaded, so that the bookkeeping is not
 // counted. The state is left idle whatever it held; an idle state yields no cycle count.
 template <class Counter>
-[[gnu::always_inline]] inline zevStatus releaseCycles(uint64_t isaFeatures, zev64u* state, zev64u* cycles)
+ZEVRA_ALWAYS_INLINE zevStatus releaseCycles(uint64_t isaFeatures, zev64u* state, zev64u* cycles)
 {
     if (!state || !cycles)
         return zevStatusNullPointer;
     const uint64_t end = hasRdtscp(isaFeatures) ? Counter::readAfterCompletion() : Counter::readAfterSerialising();
-    const uint64_t start = *state;
-    *state = 0;
+    const uint64_t start = unalignedLoad(state);
+    unalignedStore<zev64u>(state, 0);
     if (start == 0)
         return zevStatusInvalidState;
-    *cycles = end - start; // wraps, like the counter itself
+    unalignedStore<zev64u>(cycles, end - start); // wraps, like the counter itself
     return zevStatusOk;
 }
 

@@ -2,8 +2,7 @@
 // counter behind them. They check their pointers like a working pair would, so that a caller's
 // mistakes show up the same way, and then report the facility unsupported. The state record and
 // the measurement are never read or written.
-#include <cstdint>
-
+#include "base/memory.h"
 #include "zevra.h"
 
 extern "C" zevStatus zevLibrary_GetEnergyCounterAcquire(zev32u, void* state)
@@ -17,7 +16,7 @@ extern "C" zevStatus zevLibrary_GetEnergyCounterRelease(void* state, zev64u* mea
 {
     if (!state || !measurement)
         return zevStatusNullPointer;
-    if (reinterpret_cast<uintptr_t>(measurement) % sizeof(zev64u) != 0)
+    if (!zevra::isElementAligned(measurement))
         return zevStatusMisalignedPointer;
     return zevStatusUnsupportedSoftware;
 }

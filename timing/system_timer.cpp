@@ -1,6 +1,8 @@
 // zevLibrary_GetTimerTicks, zevLibrary_GetTimerFrequency, zevLibrary_GetTimerAccuracy.
 #include "timing/system_timer.h"
 
+#include "base/memory.h"
+
 namespace zevra {
 namespace {
 
@@ -20,7 +22,7 @@ zevStatus readTimerTicks(const SystemCounter& counter, zev64u* ticks)
     zev64u value;
     if (!counter.readTicks(&value))
         return zevStatusSystemError;
-    *ticks = value;
+    unalignedStore(ticks, value);
     return zevStatusOk;
 }
 
@@ -31,7 +33,7 @@ zevStatus readTimerFrequency(const SystemCounter& counter, zev64u* frequency)
     zev64u value;
     if (!readFrequency(counter, value))
         return zevStatusSystemError;
-    *frequency = value;
+    unalignedStore(frequency, value);
     return zevStatusOk;
 }
 
@@ -42,7 +44,7 @@ zevStatus readTimerAccuracy(const SystemCounter& counter, zev64u* accuracy)
     zev64u frequency;
     if (!readFrequency(counter, frequency))
         return zevStatusSystemError;
-    *accuracy = nanosecondsPerTick(frequency);
+    unalignedStore(accuracy, nanosecondsPerTick(frequency));
     return zevStatusOk;
 }
 

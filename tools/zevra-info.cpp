@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "cpu/identification.h"
+#include "cpu/processor_info.h"
 #include "cpu/recorded_processor.h"
 #include "library/chosen_rows.h"
-#include "library/processor_info.h"
+#include "library/lifecycle.h"
 #include "library/slots.h"
 #include "zevra.h"
 
@@ -188,7 +188,7 @@ int main(int argc, char** argv)
     try {
         const zevra::RecordedProcessor recorded = zevra::RecordedProcessor::fromFile(*dump, settings);
         zevra::ProcessorInfo info = zevra::unidentifiedProcessor();
-        zevra::identifyProcessor(recorded.reader(), info);
+        zevra::describeProcessor(recorded.reader(), info);
         zevra::Slots slots{};
         zevra::selectImplementations(info, slots);
         std::printf("zevra %u.%u.%u.%u (%s), the recorded processor %s (XCR0 0x%" PRIx64 ", %" PRIu32

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <limits>
 
-#include "library/implementations.h"
+#include "zevra.h"
 #include "math/constants.h"
 
 namespace zevra::portable {

@@ -1,6 +1,6 @@
 // sin x, reference implementation: the sine or the cosine polynomial of the reduced argument,
 // chosen by the quadrant, with the sign of the upper half-period.
-#include "library/implementations.h"
+#include "zevra.h"
 #include "math/trigonometric.h"
 
 namespace zevra::portable {

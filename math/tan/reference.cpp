@@ -1,6 +1,6 @@
 // tan x, reference implementation: the quotient of the sine and cosine polynomials of the
 // reduced argument, inverted and negated in odd quadrants (the tangent has period pi).
-#include "library/implementations.h"
+#include "zevra.h"
 #include "math/trigonometric.h"
 
 namespace zevra::portable {

@@ -10,9 +10,10 @@
 #include <utility>
 
 #include "cpu/identification.h"
+#include "cpu/processor_info.h"
 #include "cpu/recorded_processor.h"
 #include "library/chosen_rows.h"
-#include "library/processor_info.h"
+#include "library/lifecycle.h"
 #include "library/slots.h"
 
 namespace zevra::test {
@@ -25,7 +26,7 @@ inline std::string cpuidDumpPath(const std::string& name)
 inline ProcessorInfo identify(const RecordedProcessor& recorded)
 {
     ProcessorInfo info = unidentifiedProcessor();
-    identifyProcessor(recorded.reader(), info);
+    describeProcessor(recorded.reader(), info);
     return info;
 }
 

@@ -61,7 +61,7 @@ struct ProcessorInfo {
     TextSpan modelName;
     CacheHierarchy caches;
     TextSpan fullName;
-    char brandBuffer[48];      // the raw brand string, normalised in place into the model name
+    char brandBuffer[48];      // the raw brand string, normalised into the model name
     char fullNameBuffer[128];  // vendor text, a space, the model name
 };
 
@@ -73,7 +73,13 @@ constexpr ProcessorInfo unidentifiedProcessor()
     return info;
 }
 
-// The library's own description, written only by zevLibrary_Init.
+// The library's own description, written only by zevLibrary_Init, through publishProcessorInfo.
+// Readers that may run beside a zevLibrary_Init load its fields with relaxed loads (base/shared_fields.h).
 [[gnu::visibility("hidden")]] extern constinit ProcessorInfo processorInfo;
+
+// Stores a finished description into shared, field by field with relaxed atomic stores, the names
+// pointing into shared's own buffers. Another thread may store the same description at the same
+// time, and readers may load any field meanwhile: each one sees either value, never a torn one.
+void publishProcessorInfo(const ProcessorInfo& description, ProcessorInfo& shared);
 
 } // namespace zevra

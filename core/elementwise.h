@@ -1,0 +1,82 @@
+// The element-wise Core functions as plain loops over the elements, in increasing order: the
+// portable implementations, and the rows that compile the same loops for wider lanes.
+//
+// Every output element depends only on the inputs at its own index, so the compiler may vectorise
+// these loops without changing a single result bit; each input is read before the output at its
+// index is written, so an output may be an input array itself. Elements are loaded and stored
+// through base/memory.h: the interface accepts arrays at any address, even one that is not a
+// multiple of the element size.
+#pragma once
+
+#include "base/memory.h"
+#include "core/element_ops.h"
+#include "core/elementwise_functions.h"
+#include "zevra.h"
+
+namespace zevra::core {
+
+template <class Operation, class Input, class Output>
+ZEVRA_ALWAYS_INLINE zevStatus binary(const Input* x, const Input* y, Output* result, zevSize length)
+{
+    for (zevSize i = 0; i < length; ++i)
+        unalignedStore(result + i,
+                       Operation::apply(widen<Output>(unalignedLoad(x + i)), widen<Output>(unalignedLoad(y + i))));
+    return zevStatusOk;
+}
+
+template <class T>
+ZEVRA_ALWAYS_INLINE zevStatus negateEach(const T* x, T* result, zevSize length)
+{
+    for (zevSize i = 0; i < length; ++i)
+        unalignedStore(result + i, negate(unalignedLoad(x + i)));
+    return zevStatusOk;
+}
+
+// Rounded twice, never fused: the product is rounded to T before the sum.
+template <class T>
+ZEVRA_ALWAYS_INLINE zevStatus multiplyAdd(const T* x, const T* y, const T* z, T* result, zevSize length)
+{
+    for (zevSize i = 0; i < length; ++i) {
+        const T product = unalignedLoad(x + i) * unalignedLoad(y + i);
+        unalignedStore(result + i, T(product + unalignedLoad(z + i)));
+    }
+    return zevStatusOk;
+}
+
+// The multiplier is read once, before any element: y may point into z.
+template <class T>
+ZEVRA_ALWAYS_INLINE zevStatus multiplyAddScalar(const T* x, const T* y, T* z, zevSize length)
+{
+    if (length == 0)
+        return zevStatusOk;
+    const T s = unalignedLoad(y);
+    for (zevSize i = 0; i < length; ++i) {
+        const T product = unalignedLoad(x + i) * s;
+        unalignedStore(z + i, T(product + unalignedLoad(z + i)));
+    }
+    return zevStatusOk;
+}
+
+} // namespace zevra::core
+
+// Defines all 46 element-wise functions in the current namespace from the loops above.
+#define ZEVRA_DEFINE_BINARY(name, Operation, Input, Output)                             \
+    zevStatus name(const Input* x, const Input* y, Output* result, zevSize length)      \
+    {                                                                                   \
+        return ::zevra::core::binary<::zevra::core::Operation>(x, y, result, length);   \
+    }
+#define ZEVRA_DEFINE_NEGATE(name, T) \
+    zevStatus name(const T* x, T* result, zevSize length) { return ::zevra::core::negateEach(x, result, length); }
+#define ZEVRA_DEFINE_MULTIPLY_ADD(name, T)                                                \
+    zevStatus name(const T* x, const T* y, const T* z, T* result, zevSize length)         \
+    {                                                                                     \
+        return ::zevra::core::multiplyAdd(x, y, z, result, length);                       \
+    }
+#define ZEVRA_DEFINE_MULTIPLY_ADD_SCALAR(name, T) \
+    zevStatus name(const T* x, const T* y, T* z, zevSize length) { return ::zevra::core::multiplyAddScalar(x, y, z, length); }
+
+#define ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS()                                \
+    ZEVRA_BINARY_FUNCTIONS(ZEVRA_DEFINE_BINARY)                             \
+    ZEVRA_NEGATE_FUNCTIONS(ZEVRA_DEFINE_NEGATE)                             \
+    ZEVRA_MULTIPLY_ADD_FUNCTIONS(ZEVRA_DEFINE_MULTIPLY_ADD)                 \
+    ZEVRA_MULTIPLY_ADD_SCALAR_FUNCTIONS(ZEVRA_DEFINE_MULTIPLY_ADD_SCALAR)
