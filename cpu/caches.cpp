@@ -124,32 +124,45 @@ void applyCacheDescriptors(const CpuidRegisters& leaf2, bool firstResult, zevCpu
     }
 }
 
+namespace {
+
+// Leaf 4 and AMD's leaf 0x8000001D describe a cache in the same register layout.
+struct CacheParameters {
+    enum Type : uint32_t { none = 0, data = 1, instruction = 2, unified = 3 };
+    uint32_t type, level, ways, partitions, line, sets;
+    bool fullyAssociative;
+};
+
+CacheParameters decodeCacheParameters(const CpuidRegisters& r)
+{
+    return {bits(r.eax, 4, 0),           bits(r.eax, 7, 5),          bits(r.ebx, 31, 22) + 1,
+            bits(r.ebx, 21, 12) + 1,     bits(r.ebx, 11, 0) + 1,     r.ecx + 1,
+            bit(r.eax, 9)};
+}
+
+} // namespace
+
 bool applyDeterministicCache(const CpuidRegisters& leaf4, CacheHierarchy& caches)
 {
-    const uint32_t type = bits(leaf4.eax, 4, 0);
-    if (type == 0)
+    using enum CacheParameters::Type;
+    const CacheParameters p = decodeCacheParameters(leaf4);
+    if (p.type == none)
         return false;
-    enum { data = 1, instruction = 2, unified = 3 };
-    const uint32_t level = bits(leaf4.eax, 7, 5);
-    const uint32_t ways = bits(leaf4.ebx, 31, 22) + 1;
-    const uint32_t partitions = bits(leaf4.ebx, 21, 12) + 1;
-    const uint32_t line = bits(leaf4.ebx, 11, 0) + 1;
-    const uint32_t sets = leaf4.ecx + 1;
     // In 32 bits, as the hardware fields allow: no cache comes near 4 GB.
-    const uint32_t size = ways * partitions * line * sets;
-    const uint8_t associativity = bit(leaf4.eax, 9) ? fullyAssociative : uint8_t(ways);
-    const CacheInfo split{size, uint16_t(line), associativity, 0};
-    const CacheInfo shared{size, uint16_t(line), associativity, 1};
+    const uint32_t size = p.ways * p.partitions * p.line * p.sets;
+    const uint8_t associativity = p.fullyAssociative ? fullyAssociative : uint8_t(p.ways);
+    const CacheInfo split{size, uint16_t(p.line), associativity, 0};
+    const CacheInfo shared{size, uint16_t(p.line), associativity, 1};
 
-    if (level == 1 && type == data)
+    if (p.level == 1 && p.type == data)
         caches.level1Data = split;
-    else if (level == 1 && type == instruction)
+    else if (p.level == 1 && p.type == instruction)
         caches.level1Instruction = split;
-    else if (level == 1 && type == unified)
+    else if (p.level == 1 && p.type == unified)
         caches.level1Instruction = caches.level1Data = shared;
-    else if (level == 2 && type == unified)
+    else if (p.level == 2 && p.type == unified)
         caches.level2 = shared;
-    else if (level == 3 && type == unified)
+    else if (p.level == 3 && p.type == unified)
         caches.level3 = shared;
     return true;
 }
@@ -191,24 +204,21 @@ void applyExtendedLevel2Cache(const CpuidRegisters& leaf, zevCpuVendor vendor, C
 
 bool applyAmdCacheTopology(const CpuidRegisters& leaf, CacheHierarchy& caches)
 {
-    const uint32_t type = bits(leaf.eax, 4, 0);
-    if (type == 0)
+    using enum CacheParameters::Type;
+    const CacheParameters p = decodeCacheParameters(leaf);
+    if (p.type == none)
         return false;
-    enum { data = 1, instruction = 2, unified = 3 };
-    const uint32_t level = bits(leaf.eax, 7, 5);
-    const uint32_t ways = bits(leaf.ebx, 31, 22) + 1;
-    const uint32_t line = bits(leaf.ebx, 11, 0) + 1;
-    const uint32_t sets = leaf.ecx + 1;
-    CacheInfo* cache = level == 1 && type == data          ? &caches.level1Data
-                       : level == 1 && type == instruction ? &caches.level1Instruction
-                       : level == 2 && type == unified     ? &caches.level2
-                       : level == 3 && type == unified     ? &caches.level3
-                                                           : nullptr;
+    CacheInfo* cache = p.level == 1 && p.type == data          ? &caches.level1Data
+                       : p.level == 1 && p.type == instruction ? &caches.level1Instruction
+                       : p.level == 2 && p.type == unified     ? &caches.level2
+                       : p.level == 3 && p.type == unified     ? &caches.level3
+                                                               : nullptr;
     if (cache) {
-        // Sets x line x ways: unlike leaf 4, the partition count is left out.
-        cache->size = sets * line * ways;
-        cache->lineSize = uint16_t(line);
-        cache->associativity = uint8_t(ways);
+        // Sets x line x ways: unlike leaf 4, the partition count is left out, and so are the
+        // fully-associative bit and the unified flag.
+        cache->size = p.sets * p.line * p.ways;
+        cache->lineSize = uint16_t(p.line);
+        cache->associativity = uint8_t(p.ways);
     }
     return true;
 }

@@ -12,6 +12,11 @@
  *   of 0 touches no element (the reductions still store +0.0).
  * - Texts are returned without a terminating zero, with their length.
  * - Floating-point functions compute in the calling thread's rounding mode and never change it.
+ * - Results are specified bit for bit, NaN payloads and signed zeros included, with one freedom:
+ *   when both operands of one floating-point operation are NaN, which operand's payload the
+ *   result carries is not fixed (builds with different compilers may differ there).
+ * - Arrays, outputs and counter states may be at any address, unless a function checks its
+ *   alignment (and then says so with zevStatusMisalignedPointer).
  *
  * Initialisation
  * - Call zevLibrary_Init once, before other threads use the library. It identifies the processor

@@ -18,8 +18,9 @@ struct DispatchEntry {
     zevCpuMicroarchitecture microarchitecture; // the generation it is tuned for; 0 if portable
 };
 
-// A DispatchTable is a constant array of DispatchEntry rows: the tuned rows, then the generic row,
-// whose requirements are all zero. The generic row ends the table; no count is stored.
+// A DispatchTable is a constant array of DispatchEntry rows: the tuned rows, then the generic row.
+// The generic row runs the portable implementation; it is the only row whose four requirements
+// are all zero, and it ends the table: no count is stored.
 template <class Function>
 constexpr bool isGenericRow(const DispatchEntry<Function>& row)
 {
@@ -81,13 +82,13 @@ const RowKind* rowKindOf(const DispatchEntry<Function>& entry)
 }
 
 // The preference chain of a microarchitecture. Codes without a chain of their own (0 included)
-// get the chain that holds only the terminating 0, which reaches only generic rows.
+// get the chain that holds only the terminating 0.
 const zevCpuMicroarchitecture* preferenceChainOf(zevCpuMicroarchitecture microarchitecture);
 
 // Selection: the chain decides between generations (outer loop), table order only between rows
 // of one generation (inner loop). A row matches when it is of the chain's generation and each of
-// its masks is covered by the processor's. The chain ends with 0 and the generic row has code 0
-// and no requirements, so the search always ends, at the latest at the generic row.
+// its masks is covered by the processor's. Every chain ends with 0, which the generic row
+// matches on any processor, so the search always ends.
 template <class Function>
 const DispatchEntry<Function>& selectImplementation(const DispatchEntry<Function>* table, const ProcessorInfo& processor)
 {

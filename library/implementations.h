@@ -2,8 +2,7 @@
 //
 // Every generation's namespace declares all 54 exports from the one export list; a generation
 // defines those it has a kernel for, under the export's own name, and a row that names a kernel
-// nobody defined fails to link. Every computational export has a portable implementation, the
-// generic row of its table.
+// nobody defined fails to link. Every export has a portable implementation.
 #pragma once
 
 #include "library/computational_exports.h"
