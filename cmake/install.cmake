@@ -21,8 +21,13 @@ install(FILES ${PROJECT_BINARY_DIR}/zevraConfig.cmake ${PROJECT_BINARY_DIR}/zevr
     DESTINATION ${ZEVRA_CMAKE_PACKAGE_DIR} COMPONENT zevra_Development)
 
 # zevra.pc finds the prefix from its own place, so that it is right for whatever prefix
-# `cmake --install --prefix` is given after configuration.
-file(RELATIVE_PATH ZEVRA_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+# `cmake --install --prefix` is given after configuration (unless the directories are absolute).
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(ZEVRA_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+    file(RELATIVE_PATH ZEVRA_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+    string(REGEX REPLACE "/$" "" ZEVRA_PC_PREFIX "\${pcfiledir}/${ZEVRA_PC_PREFIX}")
+endif()
 foreach(dir LIBDIR INCLUDEDIR)
     if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
         set(ZEVRA_PC_${dir} "${CMAKE_INSTALL_${dir}}")
