@@ -12,6 +12,8 @@
 
 namespace zevra::test {
 
+struct JsonMember;
+
 struct Json {
     enum class Type { Null, Boolean, Number, String, Array, Object };
     Type type = Type::Null;
@@ -19,40 +21,43 @@ struct Json {
     std::string number; // the literal as written, so that 64-bit integers stay exact
     std::string string; // \u00XX escapes below 0x100 become that one byte, others UTF-8
     std::vector<Json> array;
-    std::vector<std::pair<std::string, Json>> members; // in the order written
+    std::vector<JsonMember> members; // in the order written
 
     bool isNull() const { return type == Type::Null; }
-
     // The member of an object; throws if there is none, so a missing field fails the test.
-    const Json& operator[](std::string_view key) const
-    {
-        if (type != Type::Object)
-            throw std::runtime_error("not an object where member \"" + std::string(key) + "\" was looked up");
-        for (const auto& [name, value] : members)
-            if (name == key)
-                return value;
-        throw std::runtime_error("no member \"" + std::string(key) + "\"");
-    }
-    bool has(std::string_view key) const
-    {
-        for (const auto& member : members)
-            if (member.first == key)
-                return true;
-        return false;
-    }
-    const std::string& text() const
-    {
-        if (type != Type::String)
-            throw std::runtime_error("not a string");
-        return string;
-    }
-    uint64_t unsignedNumber() const
-    {
-        if (type != Type::Number || number.find_first_not_of("0123456789") != std::string::npos)
-            throw std::runtime_error("not an unsigned integer: " + number);
-        return std::strtoull(number.c_str(), nullptr, 10);
-    }
+    const Json& operator[](std::string_view key) const;
+    const std::string& text() const;
+    uint64_t unsignedNumber() const;
 };
+
+struct JsonMember {
+    std::string first; // the name
+    Json second;       // the value
+};
+
+inline const Json& Json::operator[](std::string_view key) const
+{
+    if (type != Type::Object)
+        throw std::runtime_error("not an object where member \"" + std::string(key) + "\" was looked up");
+    for (const auto& [name, value] : members)
+        if (name == key)
+            return value;
+    throw std::runtime_error("no member \"" + std::string(key) + "\"");
+}
+
+inline const std::string& Json::text() const
+{
+    if (type != Type::String)
+        throw std::runtime_error("not a string");
+    return string;
+}
+
+inline uint64_t Json::unsignedNumber() const
+{
+    if (type != Type::Number || number.find_first_not_of("0123456789") != std::string::npos)
+        throw std::runtime_error("not an unsigned integer: " + number);
+    return std::strtoull(number.c_str(), nullptr, 10);
+}
 
 class JsonReader {
 public:
@@ -114,7 +119,7 @@ private:
                 std::string key = string();
                 space();
                 expect(':');
-                json.members.emplace_back(std::move(key), value(depth + 1));
+                json.members.push_back({std::move(key), value(depth + 1)});
                 space();
                 if (peek() == '}') {
                     ++at_;
