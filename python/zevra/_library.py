@@ -2,6 +2,7 @@
 
 import ctypes
 import os
+import re
 import sys
 from pathlib import Path
 
@@ -35,7 +36,7 @@ def _package_prefix():
     pip --prefix P puts packages in P/local/lib/python3.X/dist-packages, so P counts too)."""
     here = Path(__file__).resolve().parent.parent
     for parent in [here, *here.parents]:
-        if parent.name.startswith("python") and parent.parent.name in ("lib", "lib64"):
+        if re.fullmatch(r"python\d+(\.\d+)?", parent.name) and parent.parent.name in ("lib", "lib64"):
             prefix = parent.parent.parent
             return [prefix, prefix.parent] if prefix.name == "local" else [prefix]
     return []
@@ -51,13 +52,10 @@ def _library_directories(prefix):
 
 
 def candidates():
-    """Where the library is looked for, in order, as (how it was found, path or name)."""
-    found = []
-    if _prefix.PREFIX:
-        found += [("the prefix given when zevra was built", d / SONAME) for d in _library_directories(_prefix.PREFIX)]
-    for prefix in _package_prefix():
-        found += [("the prefix of this package", d / SONAME) for d in _library_directories(prefix)]
-    return found
+    """The files the library is looked for in, in order: under the prefix recorded when the
+    package was built, then under the package's own prefix."""
+    prefixes = ([_prefix.PREFIX] if _prefix.PREFIX else []) + _package_prefix()
+    return [directory / SONAME for prefix in prefixes for directory in _library_directories(prefix)]
 
 
 def load():
@@ -69,7 +67,7 @@ def load():
             return ctypes.CDLL(explicit), explicit
         except OSError as error:
             raise ImportError(f"zevra: cannot load ZEVRA_LIBRARY={explicit}: {error}") from None
-    for _, path in candidates():
+    for path in candidates():
         if path.is_file():
             try:
                 return ctypes.CDLL(str(path)), str(path)
@@ -78,7 +76,7 @@ def load():
     try:
         return ctypes.CDLL(SONAME), SONAME
     except OSError as error:
-        looked = "\n  ".join(str(path) for _, path in candidates())
+        looked = "\n  ".join(str(path) for path in candidates())
         raise ImportError(
             f"zevra: cannot find {SONAME}; set ZEVRA_LIBRARY to its path. Looked in:\n  {looked}\n"
             f"and asked the system's loader: {error}"

@@ -67,7 +67,7 @@ def _zevra_info_candidates():
     prefix/lib/<multiarch> next to prefix/bin), in the prefixes searched for the library, on PATH."""
     library = Path(os.path.realpath(_library.path))
     places = [library.parent.parent / "bin", library.parent.parent.parent / "bin"]
-    places += [path.parent.parent / "bin" for _, path in _library.candidates()]
+    places += [path.parent.parent / "bin" for path in _library.candidates()]
     candidates = [place / "zevra-info" for place in places]
     on_path = shutil.which("zevra-info")
     if on_path:
