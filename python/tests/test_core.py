@@ -253,7 +253,7 @@ def test_a_layout_the_c_functions_cannot_take_is_a_value_error():
     with pytest.raises(ValueError, match=r"z has shape"):
         zevra.multiply_add(x, 2.0, np.ones(3))
     with pytest.raises(ValueError, match=r"y has shape"):
-        zevra.sum_squares(x) and zevra.dot(x, np.ones((2, 5)))
+        zevra.dot(x, np.ones((2, 5)))
 
 
 def test_an_output_that_partly_overlaps_an_input_is_refused():

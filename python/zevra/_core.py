@@ -64,11 +64,11 @@ def _form(name):
 FORMS = [_form(name) for name in EXPORTS]
 
 
-def _forms(operation, vector_only=True):
-    """{input dtype: {output dtype: C function}} for the operation's forms on vectors."""
+def _forms(operation):
+    """{input dtype: {output dtype: C function}} for the operation's forms on vectors alone."""
     table = {}
     for form in FORMS:
-        if form.operation == operation and (not vector_only or all(t.kind == "V" for t in form.inputs)):
+        if form.operation == operation and all(t.kind == "V" for t in form.inputs):
             table.setdefault(form.inputs[0].dtype, {})[form.output.dtype] = form.function
     return table
 
