@@ -1,15 +1,19 @@
 // zevra-info as its users run it: on this machine, on a recorded processor, and with bad options.
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "support/recorded.h"
 #include "tests/support/command.h"
+#include "tests/support/json.h"
 
 namespace {
 
 using ToolRun = zevra::test::CommandRun;
+using zevra::test::Json;
 
 // Standard output and standard error of zevra-info, and its exit status.
 ToolRun zevraInfo(const std::string& arguments)
@@ -70,7 +74,9 @@ TEST(ZevraInfo, HelpAndBadOptions)
     EXPECT_TRUE(contains(help.output, "--cpuid FILE")) << help.output;
 
     const std::string dump = zevra::test::cpuidDumpPath("intel-haswell-core-i7-4770.txt");
-    const std::string bad[] = {"--bogus", "--cpuid", "--xcr0 7", "--cpus 4", "--cpuid " + dump + " --xcr0 xyz",
+    EXPECT_TRUE(contains(help.output, "--json")) << help.output;
+
+    const std::string bad[] = {"--bogus", "--cpuid", "--xcr0 7", "--cpus 4", "--json --cpus 4", "--json --bogus", "--cpuid " + dump + " --xcr0 xyz",
                                "--cpuid " + dump + " --cpus -1", "--cpuid " + dump + " --cpus 4x",
                                "--cpuid " + dump + " --cpus 99999999999", "--cpuid " + dump + " --xcr0", "extra"};
     for (const std::string& arguments : bad) {
@@ -95,6 +101,148 @@ TEST(ZevraInfo, AnUnreadableOrMalformedDumpIsAnErrorNamingIt)
     run = zevraInfo("--cpuid " + path);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run.output, path + ":3: malformed register line")) << run.output;
+    std::remove(path.c_str());
+}
+
+// --json: the description parsed back, which fails the test if it is not exactly one JSON value.
+Json zevraInfoJson(const std::string& arguments)
+{
+    const ToolRun run = zevra::test::runCommand(std::string(ZEVRA_INFO_PATH) + " --json " + arguments);
+    EXPECT_EQ(run.status, 0) << run.output;
+    return zevra::test::JsonReader::parse(run.output);
+}
+
+std::string format(const char* pattern, auto... values)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
+
+// The text output written again from the JSON alone: equal to what the tool printed as text only
+// if the JSON holds every field of it.
+std::string textFromJson(const Json& json)
+{
+    std::string text = format("zevra %s (%s), ", json["version"].text().c_str(), json["release_name"].text().c_str());
+    if (json["processor"].text() == "recorded")
+        text += format("the recorded processor %s (XCR0 %s, %" PRIu64 " logical processors reported)\n\n",
+                       json["cpuid_dump"].text().c_str(), json["xcr0"].text().c_str(),
+                       json["logical_processors_reported"].unsignedNumber());
+    else
+        text += "the running processor\n\n";
+    const auto line = [&text](const char* title, const std::string& value) { text += format("  %-20s %s\n", title, value.c_str()); };
+    const auto named = [](const Json& value, const std::string& number) { return value["text"].text() + " (" + number + ")"; };
+    text += "Processor:\n";
+    line("Architecture", named(json["architecture"], std::to_string(json["architecture"]["value"].unsignedNumber())));
+    line("Vendor", named(json["vendor"], std::to_string(json["vendor"]["value"].unsignedNumber())));
+    line("Microarchitecture", named(json["microarchitecture"], json["microarchitecture"]["code"].text()));
+    line("Model name", json["model_name"].text());
+    line("Full name", json["full_name"].text());
+    const Json& s = json["signature"];
+    const auto field = [&s](const char* name) { return unsigned(s[name].unsignedNumber()); };
+    line("Signature", format("family %u (0x%X), model %u (0x%X), stepping %u; base family %u, extended family %u, base "
+                             "model %u, extended model %u, type %u",
+                             field("family"), field("family"), field("model"), field("model"), field("stepping"),
+                             field("base_family"), field("extended_family"), field("base_model"), field("extended_model"),
+                             field("type")));
+    for (const auto& [title, key] : {std::pair{"ISA features", "isa_features"}, {"SIMD features", "simd_features"},
+                                     {"System features", "system_features"}}) {
+        line(title, json[key]["mask"].text());
+        for (const Json& bit : json[key]["bits"].array)
+            text += format("    %2u  %s\n", unsigned(bit["bit"].unsignedNumber()), bit["text"].text().c_str());
+    }
+    line("Logical processors", std::to_string(json["logical_processors"].unsignedNumber()));
+    text += "  Caches:\n";
+    const Json& caches = json["caches"];
+    for (const auto& [title, key] : {std::pair{"level 1 instruction", "level1_instruction"}, {"level 1 data", "level1_data"},
+                                     {"level 2", "level2"}, {"level 3", "level3"}}) {
+        const Json& cache = caches[key];
+        if (cache.isNull()) {
+            text += format("    %-20s none found\n", title);
+            continue;
+        }
+        const uint64_t size = cache["size"].unsignedNumber();
+        text += format("    %-20s %" PRIu64 " bytes (%" PRIu64 " KB), %" PRIu64 "-byte lines, %s, unified flag %d\n", title,
+                       size, size / 1024, cache["line_size"].unsignedNumber(), cache["associativity_text"].text().c_str(),
+                       cache["unified"].boolean ? 1 : 0);
+    }
+    if (const uint64_t trace = caches["trace_cache_size"].unsignedNumber())
+        text += format("    %-20s %" PRIu64 " micro-operations, %" PRIu64 "-way\n", "trace cache", trace,
+                       caches["trace_cache_associativity"].unsignedNumber());
+    if (const uint64_t prefetch = caches["prefetch_size"].unsignedNumber())
+        text += format("    %-20s %" PRIu64 " bytes\n", "prefetch", prefetch);
+    text += format("    %-20s %" PRIu64 " bytes\n", "CLFLUSH line", caches["clflush_line_size"].unsignedNumber());
+    text += format("  %-20s", "Preference chain");
+    for (const Json& code : json["preference_chain"].array)
+        text += " " + code["text"].text() + ",";
+    text += " any processor\n\nImplementations:\n";
+    for (const auto& [name, kind] : json["implementations"].members)
+        text += format("  %-44s %s\n", name.c_str(), kind.isNull() ? "?" : kind.text().c_str());
+    return text;
+}
+
+TEST(ZevraInfo, JsonHoldsEveryFieldOfTheTextOutput)
+{
+    std::vector<std::string> arguments = {"", "--cpuid " + zevra::test::cpuidDumpPath("amd-piledriver-fx-8350.txt") + " --xcr0 0x3 --cpus 8"};
+    for (const auto& entry : std::filesystem::directory_iterator(ZEVRA_CPUID_DUMPS))
+        arguments.push_back("--cpuid " + entry.path().string());
+    for (const std::string& argument : arguments) {
+        const ToolRun text = zevraInfo(argument);
+        ASSERT_EQ(text.status, 0) << argument << "\n" << text.output;
+        EXPECT_EQ(textFromJson(zevraInfoJson(argument)), text.output) << argument;
+    }
+}
+
+TEST(ZevraInfo, JsonGivesWhatTheLibraryIdentifiesAndSelects)
+{
+    const zevra::RecordedSettings settings{0x7, 4};
+    const zevra::ProcessorInfo info = zevra::test::identifyDump("intel-sandy-bridge-core-i7-2600k.txt", settings);
+    const Json json = zevraInfoJson("--cpuid " + zevra::test::cpuidDumpPath("intel-sandy-bridge-core-i7-2600k.txt") +
+                                    " --xcr0 7 --cpus 4");
+    EXPECT_EQ(json["microarchitecture"]["value"].unsignedNumber(), info.microarchitecture);
+    EXPECT_EQ(json["microarchitecture"]["text"].text(), "Sandy Bridge");
+    EXPECT_EQ(json["simd_features"]["mask"].text(), format("0x%016" PRIx64, info.simdFeatures));
+    EXPECT_EQ(json["logical_processors"].unsignedNumber(), 4u);
+    std::vector<uint64_t> chain, expectedChain;
+    for (const Json& code : json["preference_chain"].array)
+        chain.push_back(code["value"].unsignedNumber());
+    for (const zevCpuMicroarchitecture* code = info.preferenceChain; *code != 0; ++code)
+        expectedChain.push_back(*code);
+    EXPECT_EQ(chain, expectedChain);
+    const Json& implementations = json["implementations"];
+    const zevra::ChosenRows rows = zevra::test::selectionOn(info);
+    ASSERT_EQ(implementations.members.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(implementations.members[i].first, rows[i].exportName);
+        ASSERT_NE(rows[i].kind, nullptr) << rows[i].exportName;
+        EXPECT_EQ(implementations.members[i].second.text(), rows[i].kind->name) << rows[i].exportName;
+    }
+}
+
+// A brand string may hold any byte: quotes, backslashes and bytes outside ASCII are escaped.
+TEST(ZevraInfo, JsonEscapesWhatABrandStringHolds)
+{
+    const char brand[49] = "Odd \"Quoted\" \\ Proc\xE9ssor\x01 9000";
+    uint32_t words[12] = {};
+    for (int i = 0; i < 48; ++i)
+        words[i / 4] |= uint32_t(uint8_t(brand[i])) << (8 * (i % 4));
+    zevra::test::Dump dump(1, "GenuineIntel");
+    dump.leaf(1, 0x000306A9, 0, 0, 0).leaf(0x80000000, 0x80000004, 0, 0, 0);
+    for (uint32_t leaf = 0; leaf < 3; ++leaf)
+        dump.leaf(0x80000002 + leaf, words[4 * leaf], words[4 * leaf + 1], words[4 * leaf + 2], words[4 * leaf + 3]);
+    const std::string path = testing::TempDir() + "zevra-info-odd-brand.txt";
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(dump.text().c_str(), file);
+    std::fclose(file);
+
+    const zevra::ProcessorInfo info = dump.identify();
+    const std::string model(info.modelName.text, info.modelName.length);
+    ASSERT_NE(model.find('"'), std::string::npos) << model;
+    ASSERT_NE(model.find('\xE9'), std::string::npos) << model;
+    const Json json = zevraInfoJson("--cpuid " + path);
+    EXPECT_EQ(json["model_name"].text(), model);
+    EXPECT_EQ(json["full_name"].text(), std::string(info.fullName.text, info.fullName.length));
     std::remove(path.c_str());
 }
 

@@ -1,0 +1,40 @@
+# What `cmake --install` puts under the prefix: libzevra.so with its SONAME link and development
+# link, zevra.h, a CMake package (find_package(zevra) gives zevra::zevra), zevra.pc for
+# pkg-config, and zevra-info. Tests, benchmarks and the static libraries behind them stay in the
+# build tree.
+include(CMakePackageConfigHelpers)
+
+set(ZEVRA_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zevra)
+
+install(TARGETS zevra EXPORT zevraTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT zevra_Runtime NAMELINK_COMPONENT zevra_Development)
+install(FILES include/zevra.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT zevra_Development)
+install(TARGETS zevra-info RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zevra_Runtime)
+
+install(EXPORT zevraTargets NAMESPACE zevra:: DESTINATION ${ZEVRA_CMAKE_PACKAGE_DIR}
+    COMPONENT zevra_Development)
+configure_package_config_file(cmake/zevraConfig.cmake.in zevraConfig.cmake
+    INSTALL_DESTINATION ${ZEVRA_CMAKE_PACKAGE_DIR})
+# The SONAME changes only with the major version, and so does what a program may rely on.
+write_basic_package_version_file(zevraConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/zevraConfig.cmake ${PROJECT_BINARY_DIR}/zevraConfigVersion.cmake
+    DESTINATION ${ZEVRA_CMAKE_PACKAGE_DIR} COMPONENT zevra_Development)
+
+# zevra.pc finds the prefix from its own place, so that it is right for whatever prefix
+# `cmake --install --prefix` is given after configuration (unless the directories are absolute).
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(ZEVRA_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+    file(RELATIVE_PATH ZEVRA_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+    string(REGEX REPLACE "/$" "" ZEVRA_PC_PREFIX "\${pcfiledir}/${ZEVRA_PC_PREFIX}")
+endif()
+foreach(dir LIBDIR INCLUDEDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+        set(ZEVRA_PC_${dir} "${CMAKE_INSTALL_${dir}}")
+    else()
+        set(ZEVRA_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+    endif()
+endforeach()
+configure_file(cmake/zevra.pc.in zevra.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/zevra.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    COMPONENT zevra_Development)

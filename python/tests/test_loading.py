@@ -1,0 +1,88 @@
+"""Where the package finds libzevra: ZEVRA_LIBRARY, the prefix recorded at build time, its own
+installation prefix, then the system's loader; each tried in a fresh interpreter."""
+
+import os
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+import zevra
+
+PACKAGE = Path(zevra.__file__).resolve().parent
+
+
+def run_python(code, env_changes, path):
+    env = {k: v for k, v in os.environ.items() if k not in ("ZEVRA_LIBRARY", "ZEVRA_INFO", "LD_LIBRARY_PATH")}
+    env.update(env_changes)
+    env["PYTHONPATH"] = str(path)
+    return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=env, cwd="/")
+
+
+@pytest.fixture
+def installed(tmp_path):
+    """A copy of this package under tmp/prefix/lib/pythonX.Y/site-packages, and the library
+    ready to be put somewhere."""
+    site = tmp_path / "prefix" / "lib" / f"python{sys.version_info[0]}.{sys.version_info[1]}" / "site-packages"
+    shutil.copytree(PACKAGE, site / "zevra", ignore=shutil.ignore_patterns("__pycache__"))
+    return site
+
+
+def put_library(directory):
+    directory.mkdir(parents=True, exist_ok=True)
+    shutil.copy(os.path.realpath(zevra.library_path), directory / "libzevra.so.0")
+    return directory / "libzevra.so.0"
+
+
+PRINT_PATH = "import zevra; print(zevra.library_path)"
+
+
+def test_zevra_library_names_the_file(installed, tmp_path):
+    library = put_library(tmp_path / "elsewhere")
+    put_library(tmp_path / "prefix" / "lib")
+    done = run_python(PRINT_PATH, {"ZEVRA_LIBRARY": str(library)}, installed)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == str(library)
+
+
+def test_a_zevra_library_that_cannot_be_loaded_is_an_import_error_naming_it(installed, tmp_path):
+    put_library(tmp_path / "prefix" / "lib")
+    done = run_python("import zevra", {"ZEVRA_LIBRARY": str(tmp_path / "missing.so")}, installed)
+    assert done.returncode != 0
+    assert f"cannot load ZEVRA_LIBRARY={tmp_path / 'missing.so'}" in done.stderr
+
+
+def test_the_prefix_the_package_is_installed_under(installed, tmp_path):
+    library = put_library(tmp_path / "prefix" / "lib")
+    done = run_python(PRINT_PATH, {}, installed)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == str(library)
+
+
+def test_the_prefix_recorded_when_the_package_was_built_comes_first(installed, tmp_path):
+    put_library(tmp_path / "prefix" / "lib")
+    library = put_library(tmp_path / "recorded" / "lib")
+    (installed / "zevra" / "_prefix.py").write_text(f"PREFIX = {str(tmp_path / 'recorded')!r}\n")
+    done = run_python(PRINT_PATH, {}, installed)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == str(library)
+
+
+def test_then_the_system_loader(installed, tmp_path):
+    library = put_library(tmp_path / "loader")
+    done = run_python(PRINT_PATH, {"LD_LIBRARY_PATH": str(tmp_path / "loader")}, installed)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == str(library)
+
+
+def test_nowhere_is_an_import_error_saying_where_it_looked(installed, tmp_path):
+    done = run_python("import zevra", {}, installed)
+    if done.returncode == 0:
+        pytest.skip("a libzevra.so.0 is installed for the system's loader")
+    assert "set ZEVRA_LIBRARY" in done.stderr and str(tmp_path / "prefix" / "lib" / "libzevra.so.0") in done.stderr
+
+
+def test_the_binding_is_the_version_of_the_library():
+    assert zevra.__version__ == ".".join(map(str, zevra.library_version[:3]))

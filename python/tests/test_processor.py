@@ -1,0 +1,79 @@
+"""zevra.processor() against the library's own queries and against `zevra-info --json`."""
+
+import json
+import os
+import subprocess
+import sys
+
+import pytest
+
+import zevra
+from zevra import _core, _processor
+
+
+def zevra_info_json():
+    program = os.environ.get("ZEVRA_INFO") or _processor.zevra_info()[0]
+    if not program:
+        pytest.skip("no zevra-info of this zevra version: set ZEVRA_INFO")
+    return json.loads(subprocess.run([program, "--json"], capture_output=True, check=True, text=True).stdout)
+
+
+def test_the_description_is_the_one_zevra_info_prints():
+    description, info = zevra.processor(), zevra_info_json()
+    assert description["architecture"] == info["architecture"]["text"] == "x86"
+    assert description["vendor"] == info["vendor"]["text"]
+    assert description["microarchitecture"] == info["microarchitecture"]["text"]
+    assert description["microarchitecture_code"] == info["microarchitecture"]["value"]
+    assert description["model_name"] == info["model_name"]
+    assert description["full_name"] == info["full_name"]
+    assert description["logical_processors"] == info["logical_processors"] >= 1
+    for group in ("isa", "simd", "system"):
+        listed = info[f"{group}_features"]
+        assert description["feature_masks"][group] == int(listed["mask"], 16)
+        assert description[f"{group}_features"] == {bit["bit"]: bit["text"] for bit in listed["bits"]}
+    for level, cache in description["caches"].items():
+        assert cache == (info["caches"][level] or {"size": 0})["size"]
+    assert description["implementations"] == info["implementations"]
+    assert set(description["implementations"]) == set(_core.EXPORTS)
+    assert description["zevra_info"] is not None
+
+
+def test_every_x86_64_processor_has_sse2_and_the_os_saves_its_registers():
+    description = zevra.processor()
+    assert description["simd_features"][8] == "SSE 2 instruction set"
+    assert description["system_features"][33] == "SSE registers"
+    assert description["caches"]["level1_data"] > 0
+
+
+def test_without_zevra_info_the_implementations_are_unknown(monkeypatch):
+    monkeypatch.delenv("ZEVRA_INFO", raising=False)
+    monkeypatch.setattr(_processor, "_zevra_info_candidates", lambda: [])
+    _processor.zevra_info.cache_clear()
+    try:
+        description = zevra.processor()
+        assert description["implementations"] is None and description["zevra_info"] is None
+        assert description["vendor"]
+    finally:
+        _processor.zevra_info.cache_clear()
+
+
+def test_a_zevra_info_named_by_zevra_info_must_describe_this_library(tmp_path, monkeypatch):
+    other = tmp_path / "zevra-info"
+    other.write_text(f"#!{sys.executable}\nprint('{{\"version\": \"0.0.0.0\", \"processor\": \"running\"}}')\n")
+    other.chmod(0o755)
+    broken = tmp_path / "broken"
+    broken.write_text("#!/bin/sh\necho broken >&2\nexit 3\n")
+    broken.chmod(0o755)
+    for program, message in ((other, "describes zevra 0.0.0.0"), (broken, "failed \\(3\\): broken")):
+        monkeypatch.setenv("ZEVRA_INFO", str(program))
+        _processor.zevra_info.cache_clear()
+        try:
+            with pytest.raises(RuntimeError, match=message):
+                zevra.processor()
+        finally:
+            _processor.zevra_info.cache_clear()
+
+
+def test_texts_of_values_without_one_are_none():
+    assert _processor.text(2, 13) is None  # no vendor 13
+    assert _processor.text(2, 41) == "Institute of Computing Technology"

@@ -1,0 +1,155 @@
+"""zevra.Generator: the WELL1024a stream and its distributions, their bounds, and the record as
+the object owns it."""
+
+import copy
+import pickle
+import threading
+
+import numpy as np
+import pytest
+
+import zevra
+
+DEFAULT_SEED = [
+    0xB82D98AE, 0x0E383D9B, 0xB029FC23, 0x17EF0277, 0xAC12E5F8, 0x211DE462, 0x92F753F8, 0x1992D23E,
+    0xF80886A4, 0xBAF351BF, 0x414C0DFF, 0xD3471E28, 0x5F4D98B6, 0x9CBF6187, 0x5A1D3B47, 0xD382697E,
+    0x4758A1B0, 0x9E33ECC5, 0x952103FB, 0x3573531D, 0xA5109863, 0xD3AD17E8, 0x1C71529C, 0xC447A5C2,
+    0x78A72138, 0x8FB243E8, 0x76AEEF6F, 0xA217DFF0, 0x505E0941, 0x7E226F23, 0x9991B643, 0x6A3D0819,
+]
+FIRST_RAW = [0x69DE5485, 0x8CE01664, 0xCF3351D9, 0xAD5463CB, 0xB7B282B2, 0x15F2241F, 0x663D3FF2, 0xC9EDF5AB]
+
+
+def bits(values):
+    values = np.asarray(values)
+    return [int(v) for v in values.view(f"u{values.itemsize}")]
+
+
+def test_the_default_seed_gives_the_published_stream():
+    generator = zevra.Generator()
+    assert generator.state["index"] == 0
+    assert generator.state["state"].tolist() == DEFAULT_SEED
+    assert generator.random32(8).tolist() == FIRST_RAW
+    assert generator.state["index"] == 24
+    assert zevra.Generator(DEFAULT_SEED).random32(8).tolist() == FIRST_RAW
+    assert zevra.Generator(np.array(DEFAULT_SEED, np.uint64)).random32(8).tolist() == FIRST_RAW
+    assert zevra.Generator([0] * 32).random32(100).tolist() == [0] * 100
+
+
+@pytest.mark.parametrize("call,expected", [
+    (lambda g: g.integers(0, 10, 10), [4, 5, 8, 6, 7, 0, 3, 7, 1, 2]),
+    (lambda g: g.integers(10, size=10), [4, 5, 8, 6, 7, 0, 3, 7, 1, 2]),
+    (lambda g: g.integers(0, 7, 10, endpoint=True), [5, 4, 1, 3, 2, 7, 2, 3, 6, 5]),
+    (lambda g: g.integers(0, 2**32, 8), FIRST_RAW),
+    (lambda g: bits(g.uniform(0.0, 1.0, 4, dtype=np.float32)), [0x3ED3BCA9, 0x3F0CE016, 0x3F4F3352, 0x3F2D5464]),
+    (lambda g: bits(g.uniform(0.0, 1.0, 4, accurate=False)),
+     [0x3FDA779521400000, 0x3FE19C02CC800000, 0x3FE9E66A3B200000, 0x3FE5AA8C79600000]),
+    (lambda g: bits(g.uniform(0.0, 1.0, 4)),
+     [0x3FE19C02CC8D3BCB, 0x3FE5AA8C7979E66A, 0x3FB5F2241FB7B283, 0x3FE93DBEB56CC7A8]),
+    (lambda g: bits(g.representable(1.0, 2.0, 4, dtype=np.float32)), [0x3FB509AF, 0x3FC69354, 0x3FE7CD8F, 0x3FD6D59C]),
+    (lambda g: bits(g.representable(-1.0, 1.0, 4, dtype=np.float32)), [0x8A90D5BE, 0x06F00B31, 0x2819A8EB, 0x172A31E4]),
+    (lambda g: bits(g.representable(1.0, 2.0, 3)), [0x3FF8CE8E4F2B909E, 0x3FFAD5F39BF6B2A0, 0x3FF15F38357ED315]),
+], ids=["integers", "integers-high-only", "integers-endpoint", "integers-every-word", "uniform-float32",
+        "uniform-float64-32-bits", "uniform-float64", "representable-float32", "representable-float32-signed",
+        "representable-float64"])
+def test_each_distribution_starts_the_default_stream_with_its_published_values(call, expected):
+    assert list(call(zevra.Generator())) == expected
+
+
+def test_sizes_and_shapes_follow_numpy():
+    generator = zevra.Generator()
+    one = generator.integers(0, 100)
+    assert isinstance(one, np.uint32) and one < 100
+    assert isinstance(generator.uniform(), np.float64)
+    assert generator.uniform(size=(2, 3), dtype=np.float32).shape == (2, 3)
+    assert generator.random32(()).shape == ()
+    before = generator.state
+    assert generator.random32(0).shape == (0,)
+    assert generator.integers(0, 5, 0).dtype == np.uint32
+    after = generator.state
+    assert after["index"] == before["index"] and (after["state"] == before["state"]).all()
+
+
+def test_one_stream_whatever_the_calls():
+    whole = zevra.Generator().random32(1000)
+    generator = zevra.Generator()
+    assert np.concatenate([generator.random32(3), generator.random32(5), generator.random32(992)]).tolist() == whole.tolist()
+    generator = zevra.Generator()
+    generator.random32(37)
+    saved = generator.state
+    later = generator.random32(10)
+    generator.random32(5)
+    generator.state = saved
+    assert generator.random32(10).tolist() == later.tolist()
+    for duplicate_of in (copy.copy, copy.deepcopy, lambda g: pickle.loads(pickle.dumps(g))):
+        duplicate = duplicate_of(generator)
+        assert duplicate is not generator
+        assert duplicate.random32(10).tolist() == generator.random32(10).tolist()
+
+
+def test_calls_on_one_generator_from_several_threads_take_turns():
+    """Every value of the single-threaded stream appears once: no two calls interleave."""
+    generator, calls, length = zevra.Generator(), 200, 64
+    drawn = []
+
+    def draw():
+        for _ in range(calls):
+            drawn.append(generator.random32(length))
+
+    threads = [threading.Thread(target=draw) for _ in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    stream = zevra.Generator().random32(4 * calls * length).reshape(-1, length)
+    assert sorted(map(tuple, drawn)) == sorted(map(tuple, stream))
+
+
+def test_distributions_look_uniform():
+    generator = zevra.Generator([i * 2654435761 % 2**32 for i in range(32)])
+    counts = np.bincount(generator.integers(0, 10, 100000), minlength=10)
+    assert counts.min() > 9500 and counts.max() < 10500
+    samples = generator.uniform(-2.0, 6.0, 100000)
+    assert samples.min() >= -2.0 and samples.max() <= 6.0
+    assert abs(samples.mean() - 2.0) < 0.05 and abs(samples.var() - 64 / 12) < 0.1
+    wide = generator.representable(-1.0, 1.0, 100000)
+    assert wide.min() >= -1.0 and wide.max() <= 1.0
+    assert np.mean(np.abs(wide) < 2.0**-64) > 0.45  # most representable numbers lie near zero
+
+
+def test_bounds_and_seeds_that_cannot_be_used_are_refused():
+    generator = zevra.Generator()
+    before = generator.state
+    for low, high, options in [(5, 5, {}), (5, 6, {}), (5, 5, {"endpoint": True}), (-1, 10, {}), (0, 2**32 + 1, {}),
+                               (0, 2**32, {"endpoint": True}), (9, 3, {})]:
+        with pytest.raises(ValueError, match="integers"):
+            generator.integers(low, high, 4, **options)
+    with pytest.raises(TypeError):
+        generator.integers(0.5, 10)
+    for low, high in [(1.0, 1.0), (2.0, 1.0), (-0.0, 0.0), (np.nan, 1.0), (0.0, np.inf), (-np.inf, 0.0)]:
+        with pytest.raises(ValueError, match="low < high"):
+            generator.uniform(low, high, 4)
+        with pytest.raises(ValueError, match="low < high"):
+            generator.representable(low, high, 4)
+    with pytest.raises(ValueError, match="as float32"):
+        generator.uniform(1.0, 1.0 + 1e-9, 4, dtype=np.float32)  # the same number in float32
+    with pytest.raises(TypeError, match="dtype must be float32 or float64"):
+        generator.uniform(0.0, 1.0, 4, dtype=np.int32)
+    with pytest.raises(ValueError):
+        generator.random32(-1)
+    after = generator.state
+    assert after["index"] == before["index"] and (after["state"] == before["state"]).all()
+
+    with pytest.raises(TypeError, match="seed must be 32 integers"):
+        zevra.Generator(42)
+    with pytest.raises(TypeError, match="seed must be 32 integers"):
+        zevra.Generator([0.5] * 32)
+    with pytest.raises(ValueError, match="seed must be 32 words"):
+        zevra.Generator([1] * 31)
+    with pytest.raises(ValueError, match="from 0 to 2"):
+        zevra.Generator([-1] + [0] * 31)
+    with pytest.raises(ValueError, match="from 0 to 2"):
+        zevra.Generator([2**32] + [0] * 31)
+    with pytest.raises(ValueError, match="index must lie from 0 to 31"):
+        generator.state = {"state": DEFAULT_SEED, "index": 32}
+    with pytest.raises(TypeError, match="state must be a dict"):
+        generator.state = DEFAULT_SEED

@@ -1,0 +1,119 @@
+"""Finding and loading libzevra.so, and the C types of its interface."""
+
+import ctypes
+import os
+import re
+import sys
+from pathlib import Path
+
+from . import _prefix
+
+SONAME = "libzevra.so.0"
+
+# zevStatus values that the binding reports (the C interface has more).
+STATUS_OK = 0
+STATUS_INVALID_ARGUMENT = 3
+
+
+class Version(ctypes.Structure):
+    _fields_ = [
+        ("major", ctypes.c_uint32),
+        ("minor", ctypes.c_uint32),
+        ("patchLevel", ctypes.c_uint32),
+        ("build", ctypes.c_uint32),
+        ("releaseName", ctypes.c_char_p),
+    ]
+
+
+class Well1024a(ctypes.Structure):
+    """zevRandom_WELL1024a: 32 state words and the index of the current one."""
+
+    _fields_ = [("state", ctypes.c_uint32 * 32), ("index", ctypes.c_uint32)]
+
+
+def _package_prefix():
+    """The prefix this package is installed under: the directory above lib/pythonX.Y/... (Debian's
+    pip --prefix P puts packages in P/local/lib/python3.X/dist-packages, so P counts too)."""
+    here = Path(__file__).resolve().parent.parent
+    for parent in [here, *here.parents]:
+        if re.fullmatch(r"python\d+(\.\d+)?", parent.name) and parent.parent.name in ("lib", "lib64"):
+            prefix = parent.parent.parent
+            return [prefix, prefix.parent] if prefix.name == "local" else [prefix]
+    return []
+
+
+def _library_directories(prefix):
+    prefix = Path(prefix)
+    multiarch = getattr(sys.implementation, "_multiarch", None)
+    directories = [prefix / "lib", prefix / "lib64"]
+    if multiarch:
+        directories.append(prefix / "lib" / multiarch)
+    return directories
+
+
+def candidates():
+    """The files the library is looked for in, in order: under the prefix recorded when the
+    package was built, then under the package's own prefix."""
+    prefixes = ([_prefix.PREFIX] if _prefix.PREFIX else []) + _package_prefix()
+    return [directory / SONAME for prefix in prefixes for directory in _library_directories(prefix)]
+
+
+def load():
+    """Loads libzevra: from ZEVRA_LIBRARY if set (and only from there), else from the first
+    installation prefix that holds it, else through the system's loader."""
+    explicit = os.environ.get("ZEVRA_LIBRARY")
+    if explicit:
+        try:
+            return ctypes.CDLL(explicit), explicit
+        except OSError as error:
+            raise ImportError(f"zevra: cannot load ZEVRA_LIBRARY={explicit}: {error}") from None
+    for path in candidates():
+        if path.is_file():
+            try:
+                return ctypes.CDLL(str(path)), str(path)
+            except OSError:
+                continue
+    try:
+        return ctypes.CDLL(SONAME), SONAME
+    except OSError as error:
+        looked = "\n  ".join(str(path) for path in candidates())
+        raise ImportError(
+            f"zevra: cannot find {SONAME}; set ZEVRA_LIBRARY to its path. Looked in:\n  {looked}\n"
+            f"and asked the system's loader: {error}"
+        ) from None
+
+
+def loaded_path(library, name):
+    """The file the loader actually mapped for the library, from the process's memory map."""
+    try:
+        symbol = ctypes.cast(library.zevLibrary_Init, ctypes.c_void_p).value
+        with open("/proc/self/maps") as maps:
+            for line in maps:
+                fields = line.split()
+                low, high = (int(part, 16) for part in fields[0].split("-"))
+                if low <= symbol < high and len(fields) >= 6:
+                    return fields[5]
+    except OSError:
+        pass
+    return name
+
+
+def declare(name, *argument_types, result=ctypes.c_uint32):
+    """The library's function with its C prototype."""
+    try:
+        function = getattr(library, name)
+    except AttributeError:
+        raise ImportError(f"zevra: {path} does not export {name}; it is not the zevra this binding is for") from None
+    function.argtypes = list(argument_types)
+    function.restype = result
+    return function
+
+
+library, _name = load()
+path = loaded_path(library, _name)
+_version = declare("zevLibrary_GetVersion", result=ctypes.POINTER(Version))().contents
+version = (_version.major, _version.minor, _version.patchLevel, _version.build)
+release_name = _version.releaseName.decode("ascii", "replace")
+# Once, before anything else: points each computational function at its implementation for this
+# processor.
+declare("zevLibrary_Init")()

@@ -1,0 +1,95 @@
+# Every program of examples/ built against the installed package in PREFIX, once with CMake's
+# find_package and once with the compiler and pkg-config alone, then run; each run must print
+# what the program computes.
+cmake_minimum_required(VERSION 3.25)
+set(c_examples exp_array dot_product processor random_floats)
+set(examples ${c_examples} saxpy)
+set(warnings -Wall -Wextra -Werror)
+
+# Lines that each example must print; the values are the library's specified results.
+set(expect_exp_array "exp(0) = 1\n" "exp(1) = 2.71828182845904" "exp(-745.5) = 0\n" "exp(710) = inf\n")
+set(expect_dot_product "double: x . y = 1000, sum of x[i]^2 = 1.64393456668156" "float:  x . y = 1000, ")
+set(expect_processor "Full name: " "SIMD features:\n" "   8  SSE 2 instruction set\n" "System features:\n")
+# The first two 64-bit draws of the default seed, mapped to [-1, 1].
+set(expect_random_floats "0.10058860686307258\n" "[1, 1]: status 3 (zevStatusInvalidArgument is 3)\n")
+set(expect_saxpy "zevra 0.9.6 (" "0.5 2.5 4.5 6.5 8.5 10.5 12.5 14.5 16.5 18.5 \n"
+    "caught: integers in [5, 5]: Invalid argument\n")
+
+function(run_example program way)
+    get_filename_component(name ${program} NAME)
+    execute_process(COMMAND ${program} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${name} (${way}) exited with ${status}:\n${output}")
+    endif()
+    foreach(line IN LISTS expect_${name})
+        string(FIND "${output}" "${line}" at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "${name} (${way}) did not print \"${line}\":\n${output}")
+        endif()
+    endforeach()
+    message(STATUS "${name} (${way}) ran as expected")
+endfunction()
+
+function(check status what)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${what} failed: ${status}")
+    endif()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK})
+string(JOIN " " flags ${warnings})
+
+# find_package(zevra) through CMAKE_PREFIX_PATH, as a user's project would.
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${EXAMPLES} -B ${WORK}/cmake -G ${GENERATOR}
+        -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+        "-DCMAKE_C_FLAGS=${flags}" "-DCMAKE_CXX_FLAGS=${flags}" -DCMAKE_PREFIX_PATH=${PREFIX}
+        -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF
+    RESULT_VARIABLE status)
+check("${status}" "configuring the examples with find_package(zevra)")
+file(STRINGS ${WORK}/cmake/CMakeCache.txt found REGEX "^zevra_DIR:")
+if(NOT found STREQUAL "zevra_DIR:PATH=${PREFIX}/${LIBDIR}/cmake/zevra")
+    message(FATAL_ERROR "find_package(zevra) found another package: ${found}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/cmake RESULT_VARIABLE status)
+check("${status}" "building the examples with find_package(zevra)")
+foreach(example IN LISTS examples)
+    run_example(${WORK}/cmake/${example} find_package)
+endforeach()
+
+# pkg-config, with the compiler called directly as in a Makefile.
+if(NOT PKG_CONFIG)
+    message(FATAL_ERROR "pkg-config was not found (Debian package pkgconf)")
+endif()
+set(ENV{PKG_CONFIG_PATH} ${PREFIX}/${LIBDIR}/pkgconfig)
+foreach(query cflags libs variable=libdir modversion)
+    string(REGEX REPLACE ".*=" "" answer ${query})
+    execute_process(COMMAND ${PKG_CONFIG} --${query} zevra RESULT_VARIABLE status OUTPUT_VARIABLE ${answer}
+        OUTPUT_STRIP_TRAILING_WHITESPACE)
+    check("${status}" "pkg-config --${query} zevra")
+endforeach()
+if(NOT modversion STREQUAL "0.9.6")
+    message(FATAL_ERROR "pkg-config reports zevra ${modversion}")
+endif()
+separate_arguments(cflags UNIX_COMMAND "${cflags}")
+separate_arguments(libs UNIX_COMMAND "${libs}")
+file(MAKE_DIRECTORY ${WORK}/pkg-config)
+foreach(example IN LISTS examples)
+    if(example IN_LIST c_examples)
+        set(compile ${C_COMPILER} -std=c99 -pedantic ${warnings} ${EXAMPLES}/${example}.c)
+    else()
+        set(compile ${CXX_COMPILER} ${warnings} ${EXAMPLES}/${example}.cpp)
+    endif()
+    execute_process(COMMAND ${compile} ${cflags} -o ${WORK}/pkg-config/${example} ${libs}
+            -Wl,-rpath,${libdir}
+        RESULT_VARIABLE status)
+    check("${status}" "compiling ${example} with pkg-config")
+    run_example(${WORK}/pkg-config/${example} pkg-config)
+endforeach()
+
+# The installed zevra-info runs on its own.
+execute_process(COMMAND ${PREFIX}/${BINDIR}/zevra-info --json RESULT_VARIABLE status OUTPUT_VARIABLE json)
+check("${status}" "${PREFIX}/${BINDIR}/zevra-info --json")
+string(JSON version GET "${json}" version)
+if(NOT version MATCHES "^0\\.9\\.6\\.")
+    message(FATAL_ERROR "the installed zevra-info reports version ${version}")
+endif()
