@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <span>
@@ -110,8 +109,9 @@ public:
                 }
             }
             // The sweep must have met each array's last element against the trailing guard.
-            if (length != 0)
+            if (length != 0) {
                 ASSERT_TRUE(touchedEnd_[0] && touchedEnd_[1] && touchedEnd_[2]) << "length " << length;
+            }
         }
     }
 
@@ -123,8 +123,8 @@ private:
         const std::span<In> x = xBuffer_.place<In>(where.length, where.x, where.side);
         const std::span<In> y = yBuffer_.place<In>(where.length, where.y, where.side);
         const std::span<Out> result = resultBuffer_.place<Out>(where.length, where.result, where.side);
-        std::memcpy(x.data(), x_.data(), x.size_bytes());
-        std::memcpy(y.data(), y_.data(), y.size_bytes());
+        std::ranges::copy(x_, x.begin());
+        std::ranges::copy(y_, y.begin());
         if (where.side == Side::end) {
             touchedEnd_[0] |= xBuffer_.touchesGuard(Side::end);
             touchedEnd_[1] |= yBuffer_.touchesGuard(Side::end);
@@ -144,8 +144,8 @@ private:
         const std::vector<In>& otherValues = overX ? y_ : x_;
         const std::span<In> shared = resultBuffer_.place<In>(where.length, where.result, where.side);
         const std::span<In> other = otherBuffer.place<In>(where.length, overX ? where.y : where.x, where.side);
-        std::memcpy(shared.data(), sharedValues.data(), shared.size_bytes());
-        std::memcpy(other.data(), otherValues.data(), other.size_bytes());
+        std::ranges::copy(sharedValues, shared.begin());
+        std::ranges::copy(otherValues, other.begin());
         const In* x = overX ? shared.data() : other.data();
         const In* y = overX ? other.data() : shared.data();
         noteCall(where);
@@ -173,7 +173,10 @@ private:
 
     static bool unchanged(std::span<const In> input, const std::vector<In>& original, const char* name, const Placement& where)
     {
-        if (std::memcmp(input.data(), original.data(), input.size_bytes()) == 0)
+        // Bit for bit, so that a NaN left in place compares equal; an empty vector's data() is
+        // null, which memcmp must not be given even for no bytes.
+        const auto bits = [](In v) { return bitsOf(v); };
+        if (std::ranges::equal(input, original, {}, bits, bits))
             return true;
         ADD_FAILURE() << where << ": input " << name << " was written";
         return false;
