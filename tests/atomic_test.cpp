@@ -141,7 +141,7 @@ TEST_P(Atomic, CompilesToOneLockedInstructionAndNoFence)
     const std::regex exchange(R"(\bxchg\s+%\w+,\(%\w+\))"), compareExchange(R"(\block cmpxchg\s+%\w+,\(%\w+\))");
     const std::regex anyLock(R"(\block\b)"), fence(R"(\b[lms]fence\b)");
     const std::string order = GetParam().name;
-    for (const std::string name : {"zevAtomic_Swap_" + order + "_S32uS32u_S32u", "zevAtomic_CompareAndSwap_" + order + "_S32uS32uS32u"}) {
+    for (const std::string& name : {"zevAtomic_Swap_" + order + "_S32uS32u_S32u", "zevAtomic_CompareAndSwap_" + order + "_S32uS32uS32u"}) {
         const std::string code = run("objdump -d --no-show-raw-insn --disassemble=" + name + " " ZEVRA_SHARED_LIBRARY_PATH);
         ASSERT_NE(code.find("<" + name + ">:"), std::string::npos) << code;
         const bool isSwap = name.find("_Swap_") != std::string::npos;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/memory.h"
 #include "core/elementwise_functions.h"
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
@@ -59,6 +60,23 @@ std::string show(T value)
     char bits[24];
     std::snprintf(bits, sizeof bits, "%llx", static_cast<unsigned long long>(bitsOf(value)));
     return std::to_string(+value) + " (bits 0x" + bits + ")";
+}
+
+// The arrays a kernel gets lie at every address, also at ones that are not a multiple of their
+// element size, where a typed access is undefined: the test fills, reads and compares them
+// through memcpy. An empty vector's data() is null, which memcpy and memcmp must not be given even
+// for no bytes.
+template <class T>
+void copyInto(std::span<T> array, const std::vector<T>& values)
+{
+    if (!values.empty())
+        std::memcpy(array.data(), values.data(), array.size_bytes());
+}
+
+template <class T>
+bool sameBytes(std::span<const T> array, const std::vector<T>& values)
+{
+    return values.empty() || std::memcmp(array.data(), values.data(), array.size_bytes()) == 0;
 }
 
 // The arrays of one call: where each lies, for the failure message.
@@ -110,8 +128,9 @@ public:
                 }
             }
             // The sweep must have met each array's last element against the trailing guard.
-            if (length != 0)
+            if (length != 0) {
                 ASSERT_TRUE(touchedEnd_[0] && touchedEnd_[1] && touchedEnd_[2]) << "length " << length;
+            }
         }
     }
 
@@ -123,8 +142,8 @@ private:
         const std::span<In> x = xBuffer_.place<In>(where.length, where.x, where.side);
         const std::span<In> y = yBuffer_.place<In>(where.length, where.y, where.side);
         const std::span<Out> result = resultBuffer_.place<Out>(where.length, where.result, where.side);
-        std::memcpy(x.data(), x_.data(), x.size_bytes());
-        std::memcpy(y.data(), y_.data(), y.size_bytes());
+        copyInto(x, x_);
+        copyInto(y, y_);
         if (where.side == Side::end) {
             touchedEnd_[0] |= xBuffer_.touchesGuard(Side::end);
             touchedEnd_[1] |= yBuffer_.touchesGuard(Side::end);
@@ -144,8 +163,8 @@ private:
         const std::vector<In>& otherValues = overX ? y_ : x_;
         const std::span<In> shared = resultBuffer_.place<In>(where.length, where.result, where.side);
         const std::span<In> other = otherBuffer.place<In>(where.length, overX ? where.y : where.x, where.side);
-        std::memcpy(shared.data(), sharedValues.data(), shared.size_bytes());
-        std::memcpy(other.data(), otherValues.data(), other.size_bytes());
+        copyInto(shared, sharedValues);
+        copyInto(other, otherValues);
         const In* x = overX ? shared.data() : other.data();
         const In* y = overX ? other.data() : shared.data();
         noteCall(where);
@@ -162,18 +181,20 @@ private:
 
     bool matches(std::span<const Out> result, const Placement& where)
     {
-        for (std::size_t i = 0; i < result.size(); ++i)
-            if (!sameResult(result[i], expected_[i], x_[i], y_[i])) {
+        for (std::size_t i = 0; i < result.size(); ++i) {
+            const Out element = zevra::unalignedLoad(result.data() + i);
+            if (!sameResult(element, expected_[i], x_[i], y_[i])) {
                 ADD_FAILURE() << where << ": element " << i << " of " << show(x_[i]) << " and " << show(y_[i])
-                              << " gave " << show(result[i]) << ", the portable code " << show(expected_[i]);
+                              << " gave " << show(element) << ", the portable code " << show(expected_[i]);
                 return false;
             }
+        }
         return true;
     }
 
     static bool unchanged(std::span<const In> input, const std::vector<In>& original, const char* name, const Placement& where)
     {
-        if (std::memcmp(input.data(), original.data(), input.size_bytes()) == 0)
+        if (sameBytes(input, original))
             return true;
         ADD_FAILURE() << where << ": input " << name << " was written";
         return false;

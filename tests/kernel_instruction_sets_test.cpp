@@ -138,7 +138,9 @@ TEST(KernelInstructionSets, InstructionsAreClassifiedByTheirSet)
 
 // An inline function or template instance that a kernel's object defines out of line is a weak
 // symbol, and the linker keeps one copy of it for the whole library: perhaps the copy built for
-// another instruction set. Objects that define kernels must define no weak symbols.
+// another instruction set. Objects that define kernels must define no weak symbols but type
+// descriptions (clang's UndefinedBehaviorSanitizer emits some for its function-type checks), which
+// are data, the same in every object.
 TEST(KernelInstructionSets, KernelObjectsShareNoCodeWithOtherObjects)
 {
     std::map<std::string, std::set<std::string>> weak;
@@ -153,7 +155,7 @@ TEST(KernelInstructionSets, KernelObjectsShareNoCodeWithOtherObjects)
         const std::string object = match[1], type = match[2], name = match[3];
         if (std::regex_search(name, kernel))
             kernelObjects.insert(object);
-        if (type == "W" || type == "V" || type == "u")
+        if ((type == "W" || type == "V" || type == "u") && !name.starts_with("typeinfo"))
             weak[object].insert(name);
     }
     EXPECT_FALSE(kernelObjects.empty());

@@ -45,6 +45,15 @@ std::set<std::string> declaredFunctions()
 
 const std::string library = ZEVRA_SHARED_LIBRARY_PATH;
 
+// The sanitizers the library was built with, if any: instrumented code calls their runtimes,
+// which are then among the library's dependencies, and registers its globals with them from
+// constructors that run at load time.
+#ifdef ZEVRA_SANITIZERS
+constexpr const char* sanitizers = ZEVRA_SANITIZERS;
+#else
+constexpr const char* sanitizers = nullptr;
+#endif
+
 TEST(SharedLibrary, ExportsExactlyThePublicFunctions)
 {
     const std::set<std::string> declared = declaredFunctions();
@@ -78,6 +87,8 @@ TEST(SharedLibrary, EveryComputationalEntryPointIsOneIndirectJump)
 
 TEST(SharedLibrary, NeedsOnlyLibcAndCallsNothingThatAllocatesOrStartsThreads)
 {
+    if (sanitizers)
+        GTEST_SKIP() << "built with -fsanitize=" << sanitizers << ": libzevra.so needs and calls the sanitizer runtimes";
     EXPECT_EQ(lines(run("readelf -d " + library + " | sed -n 's/.*(NEEDED).*\\[\\(.*\\)\\]/\\1/p'")),
               std::set<std::string>{"libc.so.6"});
     EXPECT_EQ(run("readelf -d " + library + " | sed -n 's/.*(SONAME).*\\[\\(.*\\)\\]/\\1/p'"), "libzevra.so.0\n");
@@ -93,6 +104,9 @@ TEST(SharedLibrary, NeedsOnlyLibcAndCallsNothingThatAllocatesOrStartsThreads)
 
 TEST(SharedLibrary, RunsNothingAtLoadTime)
 {
+    if (sanitizers)
+        GTEST_SKIP() << "built with -fsanitize=" << sanitizers
+                     << ": the instrumented objects register their globals with the sanitizer runtimes at load time";
     // No object of the library brings an .init_array (global constructors); the one entry in the
     // shared library's own .init_array is the toolchain's frame_dummy.
     EXPECT_EQ(run("objdump -h " ZEVRA_INTERNAL_LIBRARY_PATH " | grep -c -E 'init_array|\\.ctors'"), "0\n");

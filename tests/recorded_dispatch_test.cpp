@@ -151,8 +151,9 @@ TEST(DispatchOnRecordedProcessors, ElementwiseKernelsRunWhereTheChainReachesNeha
             ASSERT_NE(row.kind, nullptr) << c.dump << ": " << name;
             if (row.kind->microarchitecture == zevCpuMicroarchitectureNehalem) {
                 ++kernels;
-                if (c.kernels == 17)
+                if (c.kernels == 17) {
                     EXPECT_NE(row.kind, &NehalemSSE4_1) << c.dump << ": " << name;
+                }
             } else {
                 EXPECT_EQ(row.kind, P) << c.dump << ": " << name;
             }

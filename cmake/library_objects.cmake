@@ -1,0 +1,42 @@
+# The library's code, compiled once: zevra_objects, and zevra_internal, the static library of the
+# same objects through which tests, benchmarks and tools reach the internals. The project's own
+# CMakeLists.txt includes this file, and so does the ThreadSanitizer configuration in
+# tests/thread_sanitizer: both build every subsystem from its own CMakeLists.txt, kernel groups
+# with their instruction sets, and with the same flags.
+#
+# ZEVRA_SANITIZE, when not empty, is what -fsanitize= takes (address,undefined; thread): it
+# applies to everything the including directory builds from here on, library, tests and tools.
+include_guard(DIRECTORY)
+include(${CMAKE_CURRENT_LIST_DIR}/kernel_groups.cmake)
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH zevra_root)
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+
+# The results are specified operation by operation: a multiply and an add must never be
+# contracted into a fused multiply-add, in any target.
+add_compile_options(-ffp-contract=off)
+
+if(ZEVRA_SANITIZE)
+    # The first report ends the program, with a stack of file names and lines.
+    add_compile_options(-fsanitize=${ZEVRA_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=${ZEVRA_SANITIZE})
+endif()
+
+# Portable code targets baseline x86-64; kernel groups add their instruction sets per source file.
+add_library(zevra_objects OBJECT)
+target_include_directories(zevra_objects PUBLIC ${zevra_root}/include ${zevra_root})
+# Hot loops here are a handful of instructions: starting each on a 32-byte boundary keeps it in
+# one fetch window, where an unlucky placement across two can cost a third of the throughput.
+target_compile_options(zevra_objects PRIVATE
+    -fno-exceptions -fno-rtti -fvisibility=hidden -fvisibility-inlines-hidden -falign-loops=32
+    -Wall -Wextra)
+set_target_properties(zevra_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+foreach(subsystem library cpu strings core math random timing atomic)
+    add_subdirectory(${zevra_root}/${subsystem} ${subsystem})
+endforeach()
+
+add_library(zevra_internal STATIC $<TARGET_OBJECTS:zevra_objects>)
+target_include_directories(zevra_internal PUBLIC ${zevra_root}/include ${zevra_root})
