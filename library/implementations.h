@@ -8,5 +8,8 @@ namespace zevra::portable {
 ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_DECLARE_IMPLEMENTATION)
 }
 
-// The kernels of each generation, declared beside the exports they serve.
-#include "core/nehalem/kernels.h"
+// The kernels of each generation carry the names of the exports they serve. Every export is
+// declared in every generation's namespace; only those with a kernel are defined.
+namespace zevra::nehalem {
+ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_DECLARE_IMPLEMENTATION)
+}

@@ -7,7 +7,6 @@
 #include <set>
 #include <string>
 
-#include "core/nehalem/kernels.h"
 #include "library/dispatch.h"
 #include "library/implementations.h"
 #include "library/slots.h"
@@ -41,6 +40,42 @@ constexpr Processor k10{"K10", zevCpuMicroarchitectureK10, SSE | SSE2 | SSE3 | S
 constexpr Processor bonnell{"Bonnell", zevCpuMicroarchitectureBonnell, SSE | SSE2 | SSE3 | SSSE3, OsSSE};
 constexpr Processor nehalemWithoutOsSse{"Nehalem, SSE state not saved", zevCpuMicroarchitectureNehalem, upToSse42, 0};
 
+// The exports with an element-wise Nehalem kernel: every Add and Subtract, and the Multiply of
+// eight signatures.
+#define NEHALEM_ELEMENTWISE_KERNELS(X) \
+    X(zevCore_Add_V8uV8u_V8u)          \
+    X(zevCore_Add_V8uV8u_V16u)         \
+    X(zevCore_Add_V8sV8s_V16s)         \
+    X(zevCore_Add_V16uV16u_V16u)       \
+    X(zevCore_Add_V16uV16u_V32u)       \
+    X(zevCore_Add_V16sV16s_V32s)       \
+    X(zevCore_Add_V32uV32u_V32u)       \
+    X(zevCore_Add_V32uV32u_V64u)       \
+    X(zevCore_Add_V32sV32s_V64s)       \
+    X(zevCore_Add_V64uV64u_V64u)       \
+    X(zevCore_Add_V32fV32f_V32f)       \
+    X(zevCore_Add_V64fV64f_V64f)       \
+    X(zevCore_Subtract_V8uV8u_V8u)     \
+    X(zevCore_Subtract_V8uV8u_V16u)    \
+    X(zevCore_Subtract_V8sV8s_V16s)    \
+    X(zevCore_Subtract_V16uV16u_V16u)  \
+    X(zevCore_Subtract_V16uV16u_V32u)  \
+    X(zevCore_Subtract_V16sV16s_V32s)  \
+    X(zevCore_Subtract_V32uV32u_V32u)  \
+    X(zevCore_Subtract_V32uV32u_V64u)  \
+    X(zevCore_Subtract_V32sV32s_V64s)  \
+    X(zevCore_Subtract_V64uV64u_V64u)  \
+    X(zevCore_Subtract_V32fV32f_V32f)  \
+    X(zevCore_Subtract_V64fV64f_V64f)  \
+    X(zevCore_Multiply_V16uV16u_V16u)  \
+    X(zevCore_Multiply_V16uV16u_V32u)  \
+    X(zevCore_Multiply_V16sV16s_V32s)  \
+    X(zevCore_Multiply_V32uV32u_V32u)  \
+    X(zevCore_Multiply_V32uV32u_V64u)  \
+    X(zevCore_Multiply_V32sV32s_V64s)  \
+    X(zevCore_Multiply_V32fV32f_V32f)  \
+    X(zevCore_Multiply_V64fV64f_V64f)
+
 // The kernels of the rows that require SSE4.1.
 const std::set<std::string> needingSse41 = {
     "zevCore_Add_V8uV8u_V16u",        "zevCore_Subtract_V8uV8u_V16u",   "zevCore_Add_V8sV8s_V16s",
@@ -73,7 +108,7 @@ void expectNehalemKernels(const Processor& processor, bool sse41Kernels, bool ot
             << (kernel ? "Nehalem kernel" : "portable code");                                   \
         ++kernels;                                                                               \
     }
-    ZEVRA_NEHALEM_ELEMENTWISE_KERNELS(CHECK)
+    NEHALEM_ELEMENTWISE_KERNELS(CHECK)
 #undef CHECK
     EXPECT_EQ(kernels, 32);
 }

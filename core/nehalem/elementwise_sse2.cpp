@@ -4,7 +4,6 @@
 // kernels through their preference chains, so the compiler must not use an SSE4.1 instruction
 // here, not even in the scalar steps.
 #include "core/nehalem/elementwise.h"
-#include "core/nehalem/kernels.h"
 
 namespace zevra::nehalem {
 namespace {
