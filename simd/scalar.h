@@ -34,6 +34,7 @@
 // loads and per-element-type integer arithmetic for the Core kernels (sse2.h).
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -116,9 +117,12 @@ struct ScalarLanes {
     ZEVRA_ALWAYS_INLINE static Mask notLess(D a, D b) { return !(a < b); }
     ZEVRA_ALWAYS_INLINE static Mask isNaN(D a) { return a != a; }
 
-    ZEVRA_ALWAYS_INLINE static D select(Mask m, D a, D b) { return m ? a : b; }
-    ZEVRA_ALWAYS_INLINE static I select(Mask m, I a, I b) { return m ? a : b; }
-    ZEVRA_ALWAYS_INLINE static D selectNegative(D s, D a, D b) { return bits(s) >> 63 ? a : b; }
+    // Selections are bit operations, as in the SIMD types: written as conditions, the compiler
+    // turns them into branches and computes the value not taken only when it is needed, and a
+    // branch on the data mispredicts half the time.
+    ZEVRA_ALWAYS_INLINE static I select(Mask m, I a, I b) { return b ^ ((a ^ b) & -uint64_t(m)); }
+    ZEVRA_ALWAYS_INLINE static D select(Mask m, D a, D b) { return fromBits(select(m, bits(a), bits(b))); }
+    ZEVRA_ALWAYS_INLINE static D selectNegative(D s, D a, D b) { return select(bits(s) >> 63 != 0, a, b); }
     ZEVRA_ALWAYS_INLINE static D keepWhere(Mask m, D v) { return fromBits(bits(v) & -uint64_t(m)); }
     ZEVRA_ALWAYS_INLINE static I keepWhere(Mask m, I v) { return v & -uint64_t(m); }
     ZEVRA_ALWAYS_INLINE static D clearWhere(Mask m, D v) { return fromBits(bits(v) & (uint64_t(m) - 1)); }
@@ -141,11 +145,11 @@ struct ScalarLanes {
     ZEVRA_ALWAYS_INLINE static I sub32(I a, I b) { return halves(low(a) - low(b), high(a) - high(b)); }
     ZEVRA_ALWAYS_INLINE static I min32(I a, I b)
     {
-        return halves(signedLow(a) < signedLow(b) ? low(a) : low(b), signedHigh(a) < signedHigh(b) ? high(a) : high(b));
+        return halves(uint32_t(std::min(signedLow(a), signedLow(b))), uint32_t(std::min(signedHigh(a), signedHigh(b))));
     }
     ZEVRA_ALWAYS_INLINE static I max32(I a, I b)
     {
-        return halves(signedLow(a) > signedLow(b) ? low(a) : low(b), signedHigh(a) > signedHigh(b) ? high(a) : high(b));
+        return halves(uint32_t(std::max(signedLow(a), signedLow(b))), uint32_t(std::max(signedHigh(a), signedHigh(b))));
     }
 
     ZEVRA_ALWAYS_INLINE static D upperToLower32(D v) { return fromBits(halves(high(bits(v)), high(bits(v)))); }
