@@ -24,7 +24,7 @@ inline constexpr double ONE = 1.0;           // its pattern also supplies the ex
 inline constexpr double HALF = 0.5;
 inline constexpr double SQRT2 = fromBits(0x3FF6A09E667F3BCD);
 inline constexpr double TWO52 = fromBits(0x4330000000000000); // normaliser of subnormal inputs
-inline constexpr double DBL_MIN = fromBits(0x0010000000000000);
+inline constexpr double SMALLEST_NORMAL = fromBits(0x0010000000000000); // DBL_MIN, 2^-1022
 inline constexpr uint64_t SHIFT_BIASED = 0x4337FFFFFFFFFC01;  // the pattern of SHIFT minus 1023
 inline constexpr uint64_t MANT_MASK = 0x000FFFFFFFFFFFFF;
 inline constexpr uint64_t EXP_MASK = 0x7FF0000000000000;      // as a double +inf
@@ -166,7 +166,7 @@ private:
             k = L::sub(L::fromBits(L::add64(E, L::integer(SHIFT_BIASED))), L::constant(SHIFT)); // E - 1023
         } else {
             // Ordered: true for zeros, subnormals and negative inputs, false for NaNs.
-            const Mask small = L::less(x, L::constant(DBL_MIN));
+            const Mask small = L::less(x, L::constant(SMALLEST_NORMAL));
             const D V = L::select(small, normalised, x);
             m = L::bitOr(L::bitAnd(V, L::constantBits(MANT_MASK)), L::constant(ONE));
             // EXP_BASE + E, E the exponent field of V: the field moved into the lower half of the
