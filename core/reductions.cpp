@@ -1,6 +1,7 @@
 // Portable reductions: one accumulator in the element's own format, starting at +0.0, adding
 // the terms strictly in index order. This order defines the portable result; without
 // reassociation the compiler cannot reorder it.
+#include "base/exact_arithmetic.h"
 #include "library/implementations.h"
 
 namespace zevra::portable {
