@@ -68,4 +68,24 @@ ZEVRA_ALWAYS_INLINE void hornerStep(typename L::D (&p)[N], const typename L::D (
     }
 }
 
+// x + x^2 (c[n-1] + c[n-2] x + ... + c[0] x^(n-1)), the form of e^r - 1 and of ln(1 + f), for the
+// N vectors of a block: the Horner steps from c[0], the highest coefficient, then a product by x
+// rounded on its own in every implementation, then the product by x and the sum with x as the
+// one step that the fused kernels fuse.
+template <class L, std::size_t N, std::size_t n>
+ZEVRA_ALWAYS_INLINE void linearPlusSquareTimes(const double (&c)[n], const typename L::D (&x)[N], typename L::D (&p)[N])
+{
+    ZEVRA_EACH_REGISTER
+    for (std::size_t v = 0; v < N; ++v)
+        p[v] = L::constant(c[0]);
+    ZEVRA_EACH_STEP
+    for (std::size_t i = 1; i < n; ++i)
+        hornerStep<L>(p, x, c[i]);
+    ZEVRA_EACH_REGISTER
+    for (std::size_t v = 0; v < N; ++v) {
+        p[v] = L::mul(p[v], x[v]);
+        p[v] = L::mulAdd(p[v], x[v], x[v]);
+    }
+}
+
 } // namespace zevra::math

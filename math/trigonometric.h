@@ -66,7 +66,15 @@ struct QuarterPeriods {
         }
     }
 
-    // The cosine and the sine polynomial of every vector.
+    // t of the reduction, and the cosine and the sine polynomial of every vector.
+    template <std::size_t N>
+    ZEVRA_ALWAYS_INLINE static void evaluate(const D (&x)[N], D (&t)[N], D (&c)[N], D (&s)[N])
+    {
+        D r[N], z[N];
+        reduce(x, t, r, z);
+        polynomials(r, z, c, s);
+    }
+
     template <std::size_t N>
     ZEVRA_ALWAYS_INLINE static void polynomials(const D (&r)[N], const D (&z)[N], D (&c)[N], D (&s)[N])
     {

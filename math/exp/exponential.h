@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 #include "base/inline.h"
 #include "math/constants.h"
@@ -89,17 +88,10 @@ struct Exponential {
             const D k = L::sub(t[v], L::constant(SHIFT)); // n, exactly
             r[v] = L::mulAdd(k, L::constant(-ln2Leading(variant.ln2)), x[v]);
             r[v] = L::mulAdd(k, L::constant(-ln2Trailing(variant.ln2)), r[v]);
-            p[v] = L::constant(coefficients[0]);
         }
-        constexpr std::size_t steps = std::size(coefficients);
-        ZEVRA_EACH_STEP
-        for (std::size_t i = 1; i < steps; ++i)
-            hornerStep<L>(p, r, coefficients[i]);
+        linearPlusSquareTimes<L>(coefficients, r, p); // e^r - 1
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v) {
-            p[v] = L::mul(p[v], r[v]);
-            p[v] = L::mulAdd(p[v], r[v], r[v]); // e^r - 1
-
             // The scale factors, from t (they are made here, not beside k, to keep fewer values
             // live across the polynomial). n * 2^20 in the upper half of each lane: only the low
             // 12 bits of n survive the shift, which is all that the inputs not replaced at the

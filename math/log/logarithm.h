@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 #include "base/inline.h"
 #include "math/constants.h"
@@ -112,16 +111,10 @@ struct Logarithm {
             D m;
             decompose(x[v], k[v], m);
             f[v] = L::sub(m, L::constant(ONE)); // exact
-            q[v] = L::constant(coefficients[0]);
         }
-        constexpr std::size_t steps = std::size(coefficients);
-        ZEVRA_EACH_STEP
-        for (std::size_t i = 1; i < steps; ++i)
-            hornerStep<L>(q, f, coefficients[i]);
+        linearPlusSquareTimes<L>(coefficients, f, q); // ln(1 + f)
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v) {
-            q[v] = L::mul(q[v], f[v]);
-            q[v] = L::mulAdd(q[v], f[v], f[v]); // ln(1 + f)
             y[v] = L::mulAdd(k[v], L::constant(ln2Trailing(variant.ln2)), q[v]);
             y[v] = L::mulAdd(k[v], L::constant(ln2Leading(variant.ln2)), y[v]);
         }

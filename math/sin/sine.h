@@ -36,9 +36,8 @@ struct Sine {
     template <std::size_t N>
     ZEVRA_ALWAYS_INLINE static void arithmetic(const D (&x)[N], D (&y)[N])
     {
-        D t[N], r[N], z[N], c[N], s[N];
-        QuarterPeriods<L>::reduce(x, t, r, z);
-        QuarterPeriods<L>::polynomials(r, z, c, s);
+        D t[N], c[N], s[N];
+        QuarterPeriods<L>::evaluate(x, t, c, s);
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v) {
             const auto shifted = L::template shiftLeft<62>(L::bits(t[v]));

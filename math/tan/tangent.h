@@ -41,9 +41,8 @@ struct Tangent {
     {
         static_assert(variant.division == tan::Division::correctlyRounded,
                       "the reciprocal refinement comes with the Bulldozer kernel");
-        D t[N], r[N], z[N], c[N], s[N];
-        QuarterPeriods<L>::reduce(x, t, r, z);
-        QuarterPeriods<L>::polynomials(r, z, c, s);
+        D t[N], c[N], s[N];
+        QuarterPeriods<L>::evaluate(x, t, c, s);
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v) {
             const D odd = L::fromBits(L::template shiftLeft<63>(L::bits(t[v])));
