@@ -9,3 +9,50 @@ function(zevra_kernel_group generation)
     set_source_files_properties(${group_SOURCES} TARGET_DIRECTORY zevra_objects
         PROPERTIES COMPILE_OPTIONS "${group_FLAGS}")
 endfunction()
+
+# zevra_bulldozer_kernels([TARGET <target>] SOURCES <files...>)
+#
+# Adds the Bulldozer kernels: the files are compiled into <target> (the library by default) with
+# -mavx -mfma4, and a second time into the FMA3 twins that zevra_fma3_twins() makes for the tests.
+#
+# No processor made today executes FMA4, so a Bulldozer kernel cannot run where it is built and
+# tested. Its twin is the same source compiled with -mavx -mfma and ZEVRA_FMA3_TWIN defined: the
+# fused step of the lanes (simd/avx_fma.h) is then FMA3's VFMADD, which computes a * b + c with a
+# single rounding exactly like FMA4's VFMADDPD, so the twin gives the kernel's bits. The twin's
+# code lands in zevra::bulldozer_fma3 under the kernels' own names (the token bulldozer is
+# defined to bulldozer_fma3 there), beside the real kernels in zevra::bulldozer. The twins are
+# never installed and never linked into libzevra.so.
+function(zevra_bulldozer_kernels)
+    cmake_parse_arguments(PARSE_ARGV 0 group "" "TARGET" "SOURCES")
+    if(NOT group_TARGET)
+        set(group_TARGET zevra_objects)
+    endif()
+    target_sources(${group_TARGET} PRIVATE ${group_SOURCES})
+    set_source_files_properties(${group_SOURCES} TARGET_DIRECTORY ${group_TARGET}
+        PROPERTIES COMPILE_OPTIONS "-mavx;-mfma4;-fno-tree-vectorize")
+    foreach(source IN LISTS group_SOURCES)
+        cmake_path(ABSOLUTE_PATH source OUTPUT_VARIABLE absolute)
+        set_property(GLOBAL APPEND PROPERTY ZEVRA_FMA3_TWIN_SOURCES ${absolute})
+    endforeach()
+endfunction()
+
+# zevra_fma3_twins(<target>)
+#
+# The object library of the FMA3 twins of every file given to zevra_bulldozer_kernels so far, for
+# the tests. Each twin is a generated file that includes its source, so that it has compile
+# options of its own.
+function(zevra_fma3_twins target)
+    get_property(sources GLOBAL PROPERTY ZEVRA_FMA3_TWIN_SOURCES)
+    set(twins)
+    foreach(source IN LISTS sources)
+        file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
+        set(twin ${CMAKE_CURRENT_BINARY_DIR}/fma3_twins/${name})
+        file(CONFIGURE OUTPUT ${twin} CONTENT "// The FMA3 twin of ${name} (see zevra_bulldozer_kernels).\n#include \"${source}\"\n")
+        list(APPEND twins ${twin})
+    endforeach()
+    add_library(${target} OBJECT ${twins})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
+    target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:zevra_objects,COMPILE_OPTIONS>
+        -mavx -mfma -fno-tree-vectorize)
+    target_compile_definitions(${target} PRIVATE ZEVRA_FMA3_TWIN bulldozer=bulldozer_fma3)
+endfunction()

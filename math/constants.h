@@ -1,10 +1,17 @@
-// Constants of the elementary functions are given by their bit patterns, which are authoritative.
+// What the elementary functions share: constants given by their bit patterns, which are
+// authoritative, and the two splits of ln 2.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
-#include "zevra.h"
+#include "base/exact_arithmetic.h"
+#include "base/inline.h"
+
+// The Horner steps of a polynomial are unrolled completely, so that every step takes its
+// coefficient as a constant: GCC keeps a loop of more than 16 trips otherwise.
+#define ZEVRA_EACH_STEP _Pragma("GCC unroll 32")
 
 namespace zevra::math {
 
@@ -22,17 +29,63 @@ constexpr uint64_t toBits(double value)
 // and leaves the integer in the low bits of the sum's bit pattern.
 inline constexpr double SHIFT = fromBits(0x4338000000000000);
 
-inline constexpr double LN2_HI = fromBits(0x3FE62E42FEFA3800); // 42 significant bits: k * LN2_HI is exact for |k| < 2^11
-inline constexpr double LN2_LO = fromBits(0x3D2EF35793C76730); // ln 2 - LN2_HI
+inline constexpr uint64_t SIGN_BIT = 0x8000000000000000;
 
-// The portable implementations compute one element at a time, in increasing index order; each
-// element is read before its result is written, so the output may be the input array itself.
-template <double (*function)(double)>
-inline zevStatus everyElement(const zev64f* x, zev64f* result, zevSize length)
+// ln 2 in two parts, for k * ln 2 added as k * leading + k * trailing. LN2_HI has 42 significant
+// bits, so that k * LN2_HI is exact for |k| < 2^11 when the product is rounded on its own; a
+// fused step needs no exact product and takes ln 2 rounded, LN2, with the smaller remainder.
+inline constexpr double LN2_HI = fromBits(0x3FE62E42FEFA3800);
+inline constexpr double LN2_LO = fromBits(0x3D2EF35793C76730);   // ln 2 - LN2_HI
+inline constexpr double LN2 = fromBits(0x3FE62E42FEFA39EF);
+inline constexpr double LN2_TAIL = fromBits(0x3C7ABC9E3B39803F); // ln 2 - LN2
+
+enum class Ln2Split {
+    highLow,     // LN2_HI + LN2_LO
+    roundedTail, // LN2 + LN2_TAIL
+};
+
+constexpr double ln2Leading(Ln2Split split)
 {
-    for (zevSize i = 0; i < length; ++i)
-        result[i] = function(x[i]);
-    return zevStatusOk;
+    return split == Ln2Split::highLow ? LN2_HI : LN2;
+}
+
+constexpr double ln2Trailing(Ln2Split split)
+{
+    return split == Ln2Split::highLow ? LN2_LO : LN2_TAIL;
+}
+
+// One Horner step, p = p * x + coefficient, across the N vectors of a block. The barriers keep
+// the compiler from regrouping the independent chains into one chain after another, which
+// would leave the processor a single chain to work on.
+template <class L, std::size_t N>
+ZEVRA_ALWAYS_INLINE void hornerStep(typename L::D (&p)[N], const typename L::D (&x)[N], double coefficient)
+{
+    ZEVRA_EACH_REGISTER
+    for (std::size_t v = 0; v < N; ++v) {
+        p[v] = L::mulAdd(p[v], x[v], L::constant(coefficient));
+        if constexpr (N > 1)
+            L::barrier(p[v]);
+    }
+}
+
+// x + x^2 (c[n-1] + c[n-2] x + ... + c[0] x^(n-1)), the form of e^r - 1 and of ln(1 + f), for the
+// N vectors of a block: the Horner steps from c[0], the highest coefficient, then a product by x
+// rounded on its own in every implementation, then the product by x and the sum with x as the
+// one step that the fused kernels fuse.
+template <class L, std::size_t N, std::size_t n>
+ZEVRA_ALWAYS_INLINE void linearPlusSquareTimes(const double (&c)[n], const typename L::D (&x)[N], typename L::D (&p)[N])
+{
+    ZEVRA_EACH_REGISTER
+    for (std::size_t v = 0; v < N; ++v)
+        p[v] = L::constant(c[0]);
+    ZEVRA_EACH_STEP
+    for (std::size_t i = 1; i < n; ++i)
+        hornerStep<L>(p, x, c[i]);
+    ZEVRA_EACH_REGISTER
+    for (std::size_t v = 0; v < N; ++v) {
+        p[v] = L::mul(p[v], x[v]);
+        p[v] = L::mulAdd(p[v], x[v], x[v]);
+    }
 }
 
 } // namespace zevra::math

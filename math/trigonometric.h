@@ -1,11 +1,19 @@
-// What sine and tangent share: the reduction by multiples of pi/2 and the two polynomials.
-// Every operation is one rounded double operation; none is fused.
+// What sine and tangent share, on lanes: the reduction by multiples of pi/2 and the two
+// polynomials of the reduced argument.
+//
+// The reduction is unfused in every implementation. In the polynomials mulAdd is the step that
+// the fused kernels fuse (simd/scalar.h); the coefficients written subtracted are stored negated,
+// which gives the same values since negation is exact and rounding symmetric.
 #pragma once
 
-#include "core/element_ops.h"
+#include <cstddef>
+#include <cstdint>
+
+#include "base/inline.h"
 #include "math/constants.h"
 
 namespace zevra::math {
+namespace trigonometric {
 
 inline constexpr double TWO_OVER_PI = fromBits(0x3FE45F306DC9C883);
 // pi/2 = P1 - P2 - P3 in three parts; P1 has 35 significant bits, so k * P1 is exact for |k| < 2^18.
@@ -25,55 +33,73 @@ inline constexpr double C3 = fromBits(0x3EFA01A019C94874);
 inline constexpr double C4 = fromBits(0x3E927E4F7F65104F);
 inline constexpr double C5 = fromBits(0x3E21EE9DF6693F7E);
 inline constexpr double C6 = fromBits(0x3DA8FA87EF79AE3F);
+inline constexpr double HALF = 0.5;
+inline constexpr double ONE = 1.0;
 
-struct Reduction {
-    uint64_t quadrant; // n modulo 4
-    double r;          // x - n pi/2
-    double z;          // r * r
+} // namespace trigonometric
+
+template <class L>
+struct QuarterPeriods {
+    using D = typename L::D;
+
+    // t = SHIFT + n, n the nearest integer to x 2/pi, which keeps n (so the quadrant, n modulo 4)
+    // in its low bits; r = x - n pi/2, z = r^2. No range check: above |x| of about 411774 the
+    // product n * P1 is no longer exact and the reduction loses accuracy quickly; the result is
+    // what these steps give.
+    template <std::size_t N>
+    ZEVRA_ALWAYS_INLINE static void reduce(const D (&x)[N], D (&t)[N], D (&r)[N], D (&z)[N])
+    {
+        using namespace trigonometric;
+        ZEVRA_EACH_REGISTER
+        for (std::size_t v = 0; v < N; ++v) {
+            t[v] = L::add(L::mul(x[v], L::constant(TWO_OVER_PI)), L::constant(SHIFT));
+            const D k = L::sub(t[v], L::constant(SHIFT));
+            const D r1 = L::sub(x[v], L::mul(k, L::constant(P1)));
+            const D p2 = L::mul(k, L::constant(P2));
+            const D p3 = L::mul(k, L::constant(P3));
+            // Compensated addition of the second part; it also turns -0 into +0.
+            const D s = L::add(r1, p2);
+            const D e = L::sub(s, r1);
+            const D c = L::add(L::sub(p2, e), p3);
+            r[v] = L::add(s, c);
+            z[v] = L::mul(r[v], r[v]);
+        }
+    }
+
+    // t of the reduction, and the cosine and the sine polynomial of every vector.
+    template <std::size_t N>
+    ZEVRA_ALWAYS_INLINE static void evaluate(const D (&x)[N], D (&t)[N], D (&c)[N], D (&s)[N])
+    {
+        D r[N], z[N];
+        reduce(x, t, r, z);
+        polynomials(r, z, c, s);
+    }
+
+    template <std::size_t N>
+    ZEVRA_ALWAYS_INLINE static void polynomials(const D (&r)[N], const D (&z)[N], D (&c)[N], D (&s)[N])
+    {
+        using namespace trigonometric;
+        ZEVRA_EACH_REGISTER
+        for (std::size_t v = 0; v < N; ++v) {
+            c[v] = L::mulAdd(z[v], L::constant(-C6), L::constant(C5)); // C5 - z C6
+            s[v] = L::mulAdd(z[v], L::constant(S6), L::constant(-S5)); // z S6 - S5
+        }
+        hornerStep<L>(c, z, -C4);
+        hornerStep<L>(s, z, S4);
+        hornerStep<L>(c, z, C3);
+        hornerStep<L>(s, z, -S3);
+        hornerStep<L>(c, z, -C2);
+        hornerStep<L>(s, z, S2);
+        hornerStep<L>(c, z, C1);
+        hornerStep<L>(s, z, -S1);
+        hornerStep<L>(c, z, -HALF);
+        hornerStep<L>(c, z, ONE);
+        ZEVRA_EACH_REGISTER
+        for (std::size_t v = 0; v < N; ++v) {
+            s[v] = L::mul(s[v], z[v]);
+            s[v] = L::mulAdd(s[v], r[v], r[v]);
+        }
+    }
 };
-
-// No range check: above |x| of about 411774 the product n * P1 is no longer exact and the
-// reduction loses accuracy quickly; the result is what these steps give.
-ZEVRA_ALWAYS_INLINE Reduction reduceQuarterPeriods(double x)
-{
-    double t = x * TWO_OVER_PI;
-    t = t + SHIFT;
-    const uint64_t quadrant = toBits(t) & 3;
-    const double k = t - SHIFT;
-
-    const double r1 = x - k * P1;
-    const double p2 = k * P2;
-    const double p3 = k * P3;
-    // Compensated addition of the second part; it also turns -0 into +0.
-    const double s = r1 + p2;
-    const double e = s - r1;
-    double c = p2 - e;
-    c = c + p3;
-    const double r = s + c;
-    return {quadrant, r, r * r};
-}
-
-ZEVRA_ALWAYS_INLINE double cosinePolynomial(double z)
-{
-    double v = C5 - z * C6;
-    v = v * z - C4;
-    v = v * z + C3;
-    v = v * z - C2;
-    v = v * z + C1;
-    v = v * z - 0.5;
-    return v * z + 1.0;
-}
-
-ZEVRA_ALWAYS_INLINE double sinePolynomial(double z, double r)
-{
-    double v = z * S6 - S5;
-    v = v * z + S4;
-    v = v * z - S3;
-    v = v * z + S2;
-    v = v * z - S1;
-    v = v * z;
-    v = v * r;
-    return v + r;
-}
 
 } // namespace zevra::math

@@ -5,9 +5,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "library/implementations.h"
+#include "tests/support/math_inputs.h"
+#include "tests/support/math_models.h"
 
 namespace {
 
@@ -120,6 +123,51 @@ TEST(MathReference, ArraysGiveTheElementResultsInPlaceOrNot)
             ASSERT_EQ(bits(inPlace[i]), bits(one)) << i;
         }
         EXPECT_EQ(function(nullptr, nullptr, 0), zevStatusOk);
+    }
+}
+
+struct Modelled {
+    MathFunction* function;
+    double (*model)(double);
+    const char* name;
+};
+
+// The reference implementations were once written element by element with branches; the models
+// are that code. The lane arithmetic must give the same bits for every input, NaNs included, in
+// its blocks and one element at a time (from an array whose address is not a multiple of 8).
+TEST(MathReference, GivesTheBitsOfTheElementByElementModels)
+{
+    namespace m = zevra::test::models;
+    const Modelled functions[] = {{p::zevMath_Exp_V64f_V64f, m::exponential, "exp"},
+                                  {p::zevMath_Log_V64f_V64f, m::logarithm, "log"},
+                                  {p::zevMath_Sin_V64f_V64f, m::sine, "sin"},
+                                  {p::zevMath_Tan_V64f_V64f, m::tangent, "tan"}};
+    constexpr std::size_t count = 1 << 20;
+    for (const Modelled& f : functions) {
+        const std::vector<double> x = zevra::test::mathInputs(count, 1234);
+        std::vector<double> result(count);
+        ASSERT_EQ(f.function(x.data(), result.data(), count), zevStatusOk);
+        // The last few thousand once more from an address that is not a multiple of 8.
+        constexpr std::size_t shifted = 4099;
+        std::vector<unsigned char> bytes((shifted + 1) * sizeof(double));
+        std::memcpy(bytes.data() + 3, x.data() + count - shifted, shifted * sizeof(double));
+        ASSERT_EQ(f.function(reinterpret_cast<const double*>(bytes.data() + 3), reinterpret_cast<double*>(bytes.data() + 3), shifted), zevStatusOk);
+        int failures = 0;
+        for (std::size_t i = 0; i < count && failures < 10; ++i) {
+            const uint64_t wanted = bits(f.model(x[i]));
+            if (bits(result[i]) != wanted) {
+                ADD_FAILURE() << f.name << std::hex << "(0x" << bits(x[i]) << ") = 0x" << bits(result[i]) << ", the model gives 0x" << wanted;
+                ++failures;
+            }
+            if (i >= count - shifted) {
+                uint64_t misaligned;
+                std::memcpy(&misaligned, bytes.data() + 3 + (i - (count - shifted)) * sizeof(double), sizeof misaligned);
+                if (misaligned != wanted) {
+                    ADD_FAILURE() << f.name << " from a misaligned array" << std::hex << "(0x" << bits(x[i]) << ") = 0x" << misaligned << ", the model gives 0x" << wanted;
+                    ++failures;
+                }
+            }
+        }
     }
 }
 

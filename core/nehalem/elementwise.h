@@ -9,139 +9,40 @@
 //
 // This header is compiled into files built for different instruction sets. Everything in it is
 // always inlined, so that no out-of-line copy built with SSE4.1 can be merged by the linker into
-// a kernel that must run without it. Calling an SSE4.1 intrinsic from the SSE2 file is a compile
-// error, not a silent use of the instruction.
+// a kernel that must run without it. The registers and their operations are those of the 128-bit
+// lanes (simd/sse2.h); the steps that need SSE4.1 exist only in the file built for it, so using
+// one in the SSE2 file is a compile error, not a silent use of the instruction.
 #pragma once
 
-#include <smmintrin.h>
+#include <emmintrin.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
+#include "base/inline.h"
+#include "base/memory.h"
 #include "core/element_ops.h"
+#include "simd/sse2.h"
 #include "zevra.h"
 
 namespace zevra::nehalem {
 
-// -- 16-byte registers ------------------------------------------------------------------------
-
 template <class T>
-struct RegisterOf {
-    using type = __m128i;
-};
-template <>
-struct RegisterOf<float> {
-    using type = __m128;
-};
-template <>
-struct RegisterOf<double> {
-    using type = __m128d;
-};
-template <class T>
-using Register = typename RegisterOf<T>::type;
+using Register = simd::Sse2::Register<T>;
 
-template <class T>
-inline constexpr std::size_t lanes = 16 / sizeof(T);
-
-template <class T>
-ZEVRA_ALWAYS_INLINE Register<T> loadUnaligned(const T* p)
-{
-    if constexpr (std::is_same_v<T, float>)
-        return _mm_loadu_ps(p);
-    else if constexpr (std::is_same_v<T, double>)
-        return _mm_loadu_pd(p);
-    else
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
-template <class T>
-ZEVRA_ALWAYS_INLINE Register<T> loadAligned(const T* p)
-{
-    if constexpr (std::is_same_v<T, float>)
-        return _mm_load_ps(p);
-    else if constexpr (std::is_same_v<T, double>)
-        return _mm_load_pd(p);
-    else
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
-}
-
-template <class T>
-ZEVRA_ALWAYS_INLINE void storeUnaligned(T* p, Register<T> value)
-{
-    if constexpr (std::is_same_v<T, float>)
-        _mm_storeu_ps(p, value);
-    else if constexpr (std::is_same_v<T, double>)
-        _mm_storeu_pd(p, value);
-    else
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), value);
-}
-
-template <class T>
-ZEVRA_ALWAYS_INLINE void storeAligned(T* p, Register<T> value)
-{
-    if constexpr (std::is_same_v<T, float>)
-        _mm_store_ps(p, value);
-    else if constexpr (std::is_same_v<T, double>)
-        _mm_store_pd(p, value);
-    else
-        _mm_store_si128(reinterpret_cast<__m128i*>(p), value);
-}
-
-// Eight bytes of In widened to lanes of Out: zero extension from unsigned, sign extension from
-// signed elements, as the portable widening does. The 8-byte load folds into PMOVZX/PMOVSX as
-// its memory operand, so not a byte beyond the eight is read.
-template <class In, class Out>
-ZEVRA_ALWAYS_INLINE __m128i loadWidened(const In* p)
-{
-    static_assert(sizeof(Out) == 2 * sizeof(In));
-    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    constexpr bool sign = std::is_signed_v<In>;
-    if constexpr (sizeof(In) == 1)
-        return sign ? _mm_cvtepi8_epi16(bytes) : _mm_cvtepu8_epi16(bytes);
-    else if constexpr (sizeof(In) == 2)
-        return sign ? _mm_cvtepi16_epi32(bytes) : _mm_cvtepu16_epi32(bytes);
-    else
-        return sign ? _mm_cvtepi32_epi64(bytes) : _mm_cvtepu32_epi64(bytes);
-}
-
-// One packed operation on the lanes of T. Integer lanes wrap like the portable arithmetic; the
-// low half of a product (PMULLW, PMULLD) is the product modulo 2 to the lane width, whatever the
-// signedness. Floating-point lanes are one IEEE operation each, rounded once.
-template <class Operation, class T>
+// One packed operation of the portable arithmetic on the lanes of T, in the given 128-bit lanes
+// type: Sse2, or Sse4_1 for the 32-bit low products (PMULLD).
+template <class Lanes, class Operation, class T>
 ZEVRA_ALWAYS_INLINE Register<T> packed(Register<T> a, Register<T> b)
 {
-    constexpr bool add = std::is_same_v<Operation, core::Add>;
-    constexpr bool subtract = std::is_same_v<Operation, core::Subtract>;
-    static_assert(add || subtract || std::is_same_v<Operation, core::Multiply>);
-    if constexpr (std::is_same_v<T, float>)
-        return add ? _mm_add_ps(a, b) : subtract ? _mm_sub_ps(a, b) : _mm_mul_ps(a, b);
-    else if constexpr (std::is_same_v<T, double>)
-        return add ? _mm_add_pd(a, b) : subtract ? _mm_sub_pd(a, b) : _mm_mul_pd(a, b);
-    else if constexpr (add) {
-        if constexpr (sizeof(T) == 1)
-            return _mm_add_epi8(a, b);
-        else if constexpr (sizeof(T) == 2)
-            return _mm_add_epi16(a, b);
-        else if constexpr (sizeof(T) == 4)
-            return _mm_add_epi32(a, b);
-        else
-            return _mm_add_epi64(a, b);
-    } else if constexpr (subtract) {
-        if constexpr (sizeof(T) == 1)
-            return _mm_sub_epi8(a, b);
-        else if constexpr (sizeof(T) == 2)
-            return _mm_sub_epi16(a, b);
-        else if constexpr (sizeof(T) == 4)
-            return _mm_sub_epi32(a, b);
-        else
-            return _mm_sub_epi64(a, b);
-    } else {
-        static_assert(sizeof(T) == 2 || sizeof(T) == 4, "SSE multiplies 16- and 32-bit lanes only");
-        if constexpr (sizeof(T) == 2)
-            return _mm_mullo_epi16(a, b);
-        else
-            return _mm_mullo_epi32(a, b);
+    if constexpr (std::is_same_v<Operation, core::Add>)
+        return Lanes::template add<T>(a, b);
+    else if constexpr (std::is_same_v<Operation, core::Subtract>)
+        return Lanes::template sub<T>(a, b);
+    else {
+        static_assert(std::is_same_v<Operation, core::Multiply>);
+        return Lanes::template mul<T>(a, b);
     }
 }
 
@@ -157,33 +58,19 @@ struct SameWidth {
     using Input = T;
     using Output = T;
     static constexpr AlignmentTarget target = AlignmentTarget::result;
-    static constexpr std::size_t elements = lanes<T>;
+    static constexpr std::size_t elements = simd::Sse2::lanesOf<T>;
     struct Operands {
         __m128i x, y;
     };
 
-    ZEVRA_ALWAYS_INLINE static Operands load(const T* x, const T* y) { return {loadUnaligned(x), loadUnaligned(y)}; }
-    ZEVRA_ALWAYS_INLINE static void store(T* result, Operands in) { storeAligned(result, packed<Operation, T>(in.x, in.y)); }
-};
-
-// Straight loops of the widening Add and Subtract: 8 bytes of x and y widened in the load, one
-// packed operation in the output's width, an aligned store.
-template <class Operation_, class In, class Out>
-struct Widened {
-    using Operation = Operation_;
-    using Input = In;
-    using Output = Out;
-    static constexpr AlignmentTarget target = AlignmentTarget::result;
-    static constexpr std::size_t elements = lanes<Out>;
-    struct Operands {
-        __m128i x, y;
-    };
-
-    ZEVRA_ALWAYS_INLINE static Operands load(const In* x, const In* y)
+    ZEVRA_ALWAYS_INLINE static Operands load(const T* x, const T* y)
     {
-        return {loadWidened<In, Out>(x), loadWidened<In, Out>(y)};
+        return {simd::Sse2::loadUnaligned(x), simd::Sse2::loadUnaligned(y)};
     }
-    ZEVRA_ALWAYS_INLINE static void store(Out* result, Operands in) { storeAligned(result, packed<Operation, Out>(in.x, in.y)); }
+    ZEVRA_ALWAYS_INLINE static void store(T* result, Operands in)
+    {
+        simd::Sse2::storeAligned(result, packed<simd::Sse2, Operation, T>(in.x, in.y));
+    }
 };
 
 // 16-by-16-to-32-bit products, eight at a time: PMULLW gives the low and PMULHUW (unsigned) or
@@ -201,31 +88,64 @@ struct HalvesJoined {
         __m128i x, y;
     };
 
-    ZEVRA_ALWAYS_INLINE static Operands load(const T* x, const T* y) { return {loadUnaligned(x), loadUnaligned(y)}; }
+    ZEVRA_ALWAYS_INLINE static Operands load(const T* x, const T* y)
+    {
+        return {simd::Sse2::loadUnaligned(x), simd::Sse2::loadUnaligned(y)};
+    }
     ZEVRA_ALWAYS_INLINE static void store(Output* result, Operands in)
     {
         const __m128i low = _mm_mullo_epi16(in.x, in.y);
         const __m128i high = std::is_signed_v<T> ? _mm_mulhi_epi16(in.x, in.y) : _mm_mulhi_epu16(in.x, in.y);
-        storeAligned(result, _mm_unpacklo_epi16(low, high));
-        storeAligned(result + 4, _mm_unpackhi_epi16(low, high));
+        simd::Sse2::storeAligned(result, _mm_unpacklo_epi16(low, high));
+        simd::Sse2::storeAligned(result + 4, _mm_unpackhi_epi16(low, high));
     }
 };
 
 // Pipelined loops over eight registers: x loaded unaligned, y the aligned memory operand of the
 // arithmetic instruction itself (ADDPS, MULPD, PMULLW, PMULLD, ...), result stored unaligned.
-template <class Operation_, class T>
+template <class Operation_, class T, class Lanes = simd::Sse2>
 struct WithAlignedY {
     using Operation = Operation_;
     using Input = T;
     using Output = T;
     using Register = nehalem::Register<T>;
     static constexpr AlignmentTarget target = AlignmentTarget::y;
-    static constexpr std::size_t elements = lanes<T>;
+    static constexpr std::size_t elements = Lanes::template lanesOf<T>;
 
-    ZEVRA_ALWAYS_INLINE static Register load(const T* x) { return loadUnaligned(x); }
-    ZEVRA_ALWAYS_INLINE static Register combine(Register x, const T* y) { return packed<Operation, T>(x, loadAligned(y)); }
-    ZEVRA_ALWAYS_INLINE static void store(T* result, Register value) { storeUnaligned(result, value); }
+    ZEVRA_ALWAYS_INLINE static Register load(const T* x) { return Lanes::loadUnaligned(x); }
+    ZEVRA_ALWAYS_INLINE static Register combine(Register x, const T* y)
+    {
+        return packed<Lanes, Operation, T>(x, Lanes::loadAligned(y));
+    }
+    ZEVRA_ALWAYS_INLINE static void store(T* result, Register value) { Lanes::storeUnaligned(result, value); }
 };
+
+// -- Steps that need SSE4.1 --
+
+#if defined(__SSE4_1__)
+// Straight loops of the widening Add and Subtract: 8 bytes of x and y widened in the load, one
+// packed operation in the output's width, an aligned store.
+template <class Operation_, class In, class Out>
+struct Widened {
+    using Operation = Operation_;
+    using Input = In;
+    using Output = Out;
+    static constexpr AlignmentTarget target = AlignmentTarget::result;
+    static constexpr std::size_t elements = simd::Sse4_1::lanesOf<Out>;
+    struct Operands {
+        __m128i x, y;
+    };
+
+    ZEVRA_ALWAYS_INLINE static Operands load(const In* x, const In* y)
+    {
+        return {simd::Sse4_1::loadWidened<In, Out>(x), simd::Sse4_1::loadWidened<In, Out>(y)};
+    }
+    ZEVRA_ALWAYS_INLINE static void store(Out* result, Operands in)
+    {
+        simd::Sse4_1::storeAligned(result, packed<simd::Sse4_1, Operation, Out>(in.x, in.y));
+    }
+};
+
 
 // Pipelined loops over six registers: 32-by-32-to-64-bit products, two per register. Both inputs
 // are loaded 8 bytes at a time and zero-extended (PMOVZXDQ) into 64-bit lanes; PMULUDQ and PMULDQ
@@ -257,12 +177,9 @@ struct WidenedProduct {
     {
         return std::is_signed_v<In> ? _mm_mul_epi32(x, load(y)) : _mm_mul_epu32(x, load(y));
     }
-    ZEVRA_ALWAYS_INLINE static void store(Out* result, __m128i value) { storeAligned(result, value); }
+    ZEVRA_ALWAYS_INLINE static void store(Out* result, __m128i value) { simd::Sse4_1::storeAligned(result, value); }
 };
-
-// Loops over the registers of a block are unrolled completely and early, so that the arrays of
-// registers below become registers: unrolled late, GCC keeps them in stack memory.
-#define ZEVRA_EACH_REGISTER _Pragma("GCC unroll 16")
+#endif
 
 // -- Loop shapes -------------------------------------------------------------------------------
 //
@@ -352,16 +269,12 @@ struct Pipelined {
 
 // -- The three phases --------------------------------------------------------------------------
 
-ZEVRA_ALWAYS_INLINE bool misaligned(const void* p)
-{
-    return (reinterpret_cast<uintptr_t>(p) & 15) != 0;
-}
-
-// One element of the peel or tail loop, with the arithmetic of the portable implementation.
+// One element of the peel or tail loop, with the arithmetic of the portable implementation. The
+// arrays may sit at any address, so the element is moved as bytes.
 template <class Operation, class In, class Out>
 ZEVRA_ALWAYS_INLINE void scalarStep(const In*& x, const In*& y, Out*& result)
 {
-    *result = Operation::apply(core::widen<Out>(*x), core::widen<Out>(*y));
+    unalignedStore(result, Operation::apply(core::widen<Out>(unalignedLoad(x)), core::widen<Out>(unalignedLoad(y))));
     ++x;
     ++y;
     ++result;
@@ -376,7 +289,7 @@ ZEVRA_ALWAYS_INLINE zevStatus threePhases(const typename Loop::Input* x, const t
 
     // A target whose address is not a multiple of its element size never reaches a boundary;
     // this loop then does every element.
-    for (; length != 0 && misaligned(Step::target == AlignmentTarget::y ? static_cast<const void*>(y) : result); --length)
+    for (; length != 0 && !isAligned(Step::target == AlignmentTarget::y ? static_cast<const void*>(y) : result, 16); --length)
         scalarStep<Operation>(x, y, result);
 
     Loop::run(x, y, result, length);

@@ -13,8 +13,8 @@ template <class Operation> using V16sV16s_V32s = Straight<16, Widened<Operation,
 template <class Operation> using V32uV32u_V64u = Straight<8, Widened<Operation, zev32u, zev64u>>;
 template <class Operation> using V32sV32s_V64s = Straight<8, Widened<Operation, zev32s, zev64s>>;
 
-// Eight registers, y aligned, four of each block combined ahead.
-using MultiplyV32uV32u_V32u = Pipelined<32, 8, 4, WithAlignedY<core::Multiply, zev32u>>;
+// Eight registers, y aligned, four of each block combined ahead; PMULLD needs the SSE4.1 lanes.
+using MultiplyV32uV32u_V32u = Pipelined<32, 8, 4, WithAlignedY<core::Multiply, zev32u, simd::Sse4_1>>;
 
 // Six registers of two products each, three of each block multiplied ahead.
 using MultiplyV32uV32u_V64u = Pipelined<12, 6, 3, WidenedProduct<zev32u, zev64u>>;

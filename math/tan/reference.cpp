@@ -1,24 +1,19 @@
-// tan x, reference implementation: the quotient of the sine and cosine polynomials of the
-// reduced argument, inverted and negated in odd quadrants (the tangent has period pi).
-#include "zevra.h"
-#include "math/trigonometric.h"
+// tan x, the reference implementation: the lane arithmetic of tangent.h with the reference's
+// parameters, every operation rounded on its own. One double at a time it defines the results;
+// the blocks compute the same operations on the two lanes of SSE2, which every x86-64 processor
+// has, so their elements give the same bits and overlap 6 vectors at a time.
+#include "math/tan/tangent.h"
+#include "math/walk.h"
+#include "simd/scalar.h"
+#include "simd/sse2.h"
 
 namespace zevra::portable {
-namespace {
-
-double tangent(double x)
-{
-    const math::Reduction reduced = math::reduceQuarterPeriods(x);
-    const double c = math::cosinePolynomial(reduced.z);
-    const double s = math::sinePolynomial(reduced.z, reduced.r);
-    return (reduced.quadrant & 1) ? core::negate(c / s) : s / c;
-}
-
-} // namespace
 
 zevStatus zevMath_Tan_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
 {
-    return math::everyElement<tangent>(x, result, length);
+    using OneAtATime = math::Tangent<simd::Scalar, math::tan::reference>;
+    using TwoLanes = math::Tangent<simd::Sse2, math::tan::reference>;
+    return math::walk<math::Blocks{.vectors = 6, .alignment = 16}, TwoLanes, OneAtATime>(x, result, length);
 }
 
 } // namespace zevra::portable

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "library/dispatch.h"
 #include "zevra.h"
@@ -40,6 +41,25 @@ bool runsOnThisMachine(const DispatchEntry<Function>& row)
 {
     return row.isaFeatures == 0 && (row.simdFeatures & ~thisMachineSimdFeatures()) == 0 &&
            (row.systemFeatures & ~thisMachineSystemFeatures()) == 0;
+}
+
+// Whether this machine runs code built for an instruction set: "sse2", "sse4.1", "avx", "avx2",
+// or "fma" (FMA3 with AVX, what the FMA3 twins of the Bulldozer kernels need).
+inline bool thisMachineRuns(const char* instructionSet)
+{
+    __builtin_cpu_init();
+    const std::string name = instructionSet;
+    if (name == "sse2")
+        return __builtin_cpu_supports("sse2");
+    if (name == "sse4.1")
+        return __builtin_cpu_supports("sse4.1");
+    if (name == "avx")
+        return __builtin_cpu_supports("avx");
+    if (name == "avx2")
+        return __builtin_cpu_supports("avx2");
+    if (name == "fma")
+        return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
+    return false;
 }
 
 } // namespace zevra::test

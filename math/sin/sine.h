@@ -1,0 +1,59 @@
+// sin x on lanes, written once for every implementation of sin; sin::Variant names what they
+// differ in besides the fused polynomials of the lanes type.
+//
+// Both polynomials are computed for every lane and the quadrant picks one without a branch: the
+// bit pattern of t shifted left by 62 has bit 1 of the quadrant at the sign position, which is the
+// sign of the upper half-period, and bit 0 at the next position, which picks the cosine.
+#pragma once
+
+#include <cstddef>
+
+#include "base/inline.h"
+#include "math/constants.h"
+#include "math/trigonometric.h"
+
+namespace zevra::math {
+namespace sin {
+
+enum class Selection {
+    blend,        // a variable blend on bit 0 of the quadrant, shifted once more to the sign
+    compareEqual, // the shifted pattern AND and AND-NOT the sign bit: equal (both zero) for the sine
+};
+
+struct Variant {
+    Selection selection;
+};
+
+inline constexpr Variant reference{.selection = Selection::blend};
+
+} // namespace sin
+
+template <class L, sin::Variant variant>
+struct Sine {
+    using Lanes = L;
+    using D = typename L::D;
+
+    template <std::size_t N>
+    ZEVRA_ALWAYS_INLINE static void arithmetic(const D (&x)[N], D (&y)[N])
+    {
+        D t[N], c[N], s[N];
+        QuarterPeriods<L>::evaluate(x, t, c, s);
+        ZEVRA_EACH_REGISTER
+        for (std::size_t v = 0; v < N; ++v) {
+            const auto shifted = L::template shiftLeft<62>(L::bits(t[v]));
+            const D sign = L::bitAnd(L::fromBits(shifted), L::constantBits(SIGN_BIT));
+            if constexpr (variant.selection == sin::Selection::blend) {
+                y[v] = L::selectNegative(L::fromBits(L::template shiftLeft<1>(shifted)), c[v], s[v]);
+            } else {
+                const D odd = L::andNot(L::constantBits(SIGN_BIT), L::fromBits(shifted));
+                y[v] = L::select(L::equal(sign, odd), s[v], c[v]);
+            }
+            y[v] = L::bitXor(y[v], sign); // a sign-bit flip, also of zeros and NaNs
+        }
+    }
+
+    // No input is replaced: infinities and NaNs come out of the arithmetic as NaNs.
+    ZEVRA_ALWAYS_INLINE static D special(D, D y) { return y; }
+};
+
+} // namespace zevra::math

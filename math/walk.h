@@ -1,0 +1,75 @@
+// How every implementation of exp, log, sin and tan walks its arrays: single elements until the
+// input is aligned, blocks of independent vectors, then single elements again.
+//
+// A function's lane arithmetic comes as a "path" (math/exp/exponential.h and the others): its
+// lanes type, arithmetic() for N vectors at once, and special(), the substitutions of special
+// values, which work on masks of the input itself. Within one implementation the head, the blocks
+// and the tail give every element the same operations, so its result depends only on its input,
+// never on its position or on the array's alignment.
+#pragma once
+
+#include <cstddef>
+
+#include "base/exact_arithmetic.h"
+#include "base/inline.h"
+#include "base/memory.h"
+#include "zevra.h"
+
+namespace zevra::math {
+
+// The main loop of an implementation.
+struct Blocks {
+    std::size_t vectors;   // independent vectors per block, their steps interleaved
+    std::size_t alignment; // bytes: the input is brought to this boundary before the first block
+    bool halves = false;   // each vector of a block is stored as two 16-byte halves
+};
+
+// One element in the first lane of a vector, loaded and stored as bytes, so at any address.
+template <class Path>
+ZEVRA_ALWAYS_INLINE void oneElement(const zev64f* x, zev64f* result)
+{
+    using L = typename Path::Lanes;
+    const typename L::D in[1] = {L::loadOne(x)};
+    typename L::D out[1];
+    Path::arithmetic(in, out);
+    L::storeOne(result, Path::special(in[0], out[0]));
+}
+
+// Main computes the blocks, Single the head and tail. With a length of 0 nothing is touched. An
+// input whose address is not a multiple of 8 never reaches the boundary and is done entirely in
+// the head. A block is read in full before any of its results is written, and the inputs that
+// special() looks at are read again from the array just before each vector is stored, so the
+// result may be the input array itself.
+template <Blocks blocks, class Main, class Single = Main>
+ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize length)
+{
+    using L = typename Main::Lanes;
+    using D = typename L::D;
+    constexpr std::size_t N = blocks.vectors, lanes = L::lanes, block = N * lanes;
+    static_assert(blocks.alignment % (lanes * sizeof(zev64f)) == 0, "the blocks' loads are aligned loads");
+
+    for (; length != 0 && !isAligned(x, blocks.alignment); ++x, ++result, --length)
+        oneElement<Single>(x, result);
+
+    for (; length >= block; x += block, result += block, length -= block) {
+        D in[N], out[N];
+        ZEVRA_EACH_REGISTER
+        for (std::size_t v = 0; v < N; ++v)
+            in[v] = L::loadAligned(x + v * lanes);
+        Main::arithmetic(in, out);
+        ZEVRA_EACH_REGISTER
+        for (std::size_t v = 0; v < N; ++v) {
+            const D y = Main::special(L::loadAligned(x + v * lanes), out[v]);
+            if constexpr (blocks.halves)
+                L::storeHalves(result + v * lanes, y);
+            else
+                L::storeUnaligned(result + v * lanes, y);
+        }
+    }
+
+    for (; length != 0; ++x, ++result, --length)
+        oneElement<Single>(x, result);
+    return zevStatusOk;
+}
+
+} // namespace zevra::math

@@ -1,0 +1,59 @@
+// 256-bit lanes of AVX2: the doubles of Avx, with native 256-bit integer lanes. scalar.h says what
+// each operation does lane by lane. Only files built with -mavx2 include this header; everything
+// in it is always inlined (see sse2.h).
+#pragma once
+
+#if !defined(__AVX2__)
+#error "simd/avx2.h is for files built with -mavx2"
+#endif
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "base/exact_arithmetic.h"
+#include "base/inline.h"
+#include "simd/avx.h"
+
+namespace zevra::simd {
+
+struct Avx2 : AvxDoubles {
+    using I = __m256i;
+
+    ZEVRA_ALWAYS_INLINE static I integer(uint64_t b) { return _mm256_set1_epi64x(int64_t(b)); }
+    ZEVRA_ALWAYS_INLINE static I bits(D v) { return _mm256_castpd_si256(v); }
+    ZEVRA_ALWAYS_INLINE static D fromBits(I v) { return _mm256_castsi256_pd(v); }
+
+    using AvxDoubles::bitAnd;
+    using AvxDoubles::bitOr;
+    using AvxDoubles::bitXor;
+    using AvxDoubles::andNot;
+    using AvxDoubles::select;
+    using AvxDoubles::keepWhere;
+    ZEVRA_ALWAYS_INLINE static I bitAnd(I a, I b) { return _mm256_and_si256(a, b); }
+    ZEVRA_ALWAYS_INLINE static I bitOr(I a, I b) { return _mm256_or_si256(a, b); }
+    ZEVRA_ALWAYS_INLINE static I bitXor(I a, I b) { return _mm256_xor_si256(a, b); }
+    ZEVRA_ALWAYS_INLINE static I andNot(I a, I b) { return _mm256_andnot_si256(a, b); }
+    ZEVRA_ALWAYS_INLINE static I select(Mask m, I a, I b) { return bits(_mm256_blendv_pd(fromBits(b), fromBits(a), m)); }
+    ZEVRA_ALWAYS_INLINE static I keepWhere(Mask m, I v) { return _mm256_and_si256(bits(m), v); }
+
+    template <int n>
+    ZEVRA_ALWAYS_INLINE static I shiftLeft(I v)
+    {
+        return _mm256_slli_epi64(v, n);
+    }
+    template <int n>
+    ZEVRA_ALWAYS_INLINE static I shiftRight(I v)
+    {
+        return _mm256_srli_epi64(v, n);
+    }
+    ZEVRA_ALWAYS_INLINE static I add64(I a, I b) { return _mm256_add_epi64(a, b); }
+    ZEVRA_ALWAYS_INLINE static I sub64(I a, I b) { return _mm256_sub_epi64(a, b); }
+    ZEVRA_ALWAYS_INLINE static Mask isZero64(I v) { return fromBits(_mm256_cmpeq_epi64(v, _mm256_setzero_si256())); }
+    ZEVRA_ALWAYS_INLINE static I add32(I a, I b) { return _mm256_add_epi32(a, b); }
+    ZEVRA_ALWAYS_INLINE static I sub32(I a, I b) { return _mm256_sub_epi32(a, b); }
+    ZEVRA_ALWAYS_INLINE static I min32(I a, I b) { return _mm256_min_epi32(a, b); }
+    ZEVRA_ALWAYS_INLINE static I max32(I a, I b) { return _mm256_max_epi32(a, b); }
+};
+
+} // namespace zevra::simd

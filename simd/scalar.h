@@ -1,0 +1,172 @@
+// One element per vector: the lanes type of the reference implementations, and the definition of
+// what every lanes type does lane by lane.
+//
+// A lanes type is a struct of static, always-inlined operations under the same names in every
+// type (scalar.h, sse2.h, avx.h, avx2.h, avx_fma.h), so that an algorithm is written once as a
+// template over it and instantiated for each instruction set. Its members:
+//
+//   D, F, I, Mask      double lanes, float lanes, 64-bit integer lanes (also read as two 32-bit
+//                      lanes each, low half first), and the result of a comparison
+//   lanes, fused       doubles per D; whether mulAdd rounds once
+//   constant(v), constantBits(b), integer(b)     every lane the value v, the bit pattern b
+//   loadAligned, loadUnaligned, storeAligned, storeUnaligned    whole vectors
+//   loadOne, storeOne  the first lane only, at any address; loadOne clears the other lanes
+//   add, sub, mul, div one IEEE operation per lane, rounded once
+//   mulAdd(a, b, c)    a * b + c: the product rounded, then the sum, or, in a fused type, rounded
+//                      once. The algorithms write mulAdd exactly where a fused kernel fuses.
+//   bitAnd, bitOr, bitXor, andNot(a, b) = ~a & b     on the bits of D or of I
+//   less, lessEqual, greater, greaterEqual, equal    ordered comparisons: false where a NaN is
+//   notLess(a, b)      !(a < b), so true where a NaN is
+//   isNaN(a)
+//   select(m, a, b)    a where m holds, else b (D or I)
+//   selectNegative(s, a, b)    a where the sign bit of s is set, else b
+//   keepWhere(m, v), clearWhere(m, v)    v where m holds (else 0), 0 where m holds (else v)
+//   bits(d), fromBits(i)     the same bits seen as I or as D
+//   shiftLeft<n>, shiftRight<n>, add64, sub64, isZero64     on 64-bit lanes (logical shifts)
+//   add32, sub32, min32, max32    on 32-bit lanes, min and max signed; sums wrap
+//   upperToLower32(d)  each 64-bit lane with its upper 32 bits copied into its lower 32 bits
+//   blendUpper32(a, b) each 64-bit lane with the lower 32 bits of a and the upper 32 bits of b
+//   barrier(v)         emits nothing, but keeps v in a register here: the compiler regroups
+//                      independent chains written side by side into one chain after another,
+//                      and a barrier between the steps keeps them interleaved
+//
+// The SIMD types add horizontal sums and half-register access for the reductions, and typed
+// loads and per-element-type integer arithmetic for the Core kernels (sse2.h).
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "base/exact_arithmetic.h"
+#include "base/inline.h"
+#include "base/memory.h"
+
+namespace zevra::simd {
+
+template <bool Fused>
+struct ScalarLanes {
+    using D = double;
+    using F = float;
+    using I = uint64_t;
+    using Mask = bool;
+    static constexpr std::size_t lanes = 1;
+    static constexpr bool fused = Fused;
+
+    ZEVRA_ALWAYS_INLINE static D constant(double v) { return v; }
+    ZEVRA_ALWAYS_INLINE static D constantBits(uint64_t b) { return std::bit_cast<double>(b); }
+    ZEVRA_ALWAYS_INLINE static I integer(uint64_t b) { return b; }
+
+    // A scalar is aligned when it is aligned to its type; the others may sit anywhere.
+    ZEVRA_ALWAYS_INLINE static D loadAligned(const double* p) { return *p; }
+    ZEVRA_ALWAYS_INLINE static F loadAligned(const float* p) { return *p; }
+    ZEVRA_ALWAYS_INLINE static D loadUnaligned(const double* p) { return unalignedLoad(p); }
+    ZEVRA_ALWAYS_INLINE static F loadUnaligned(const float* p) { return unalignedLoad(p); }
+    ZEVRA_ALWAYS_INLINE static D loadOne(const double* p) { return unalignedLoad(p); }
+    ZEVRA_ALWAYS_INLINE static void storeAligned(double* p, D v) { *p = v; }
+    ZEVRA_ALWAYS_INLINE static void storeAligned(float* p, F v) { *p = v; }
+    ZEVRA_ALWAYS_INLINE static void storeUnaligned(double* p, D v) { unalignedStore(p, v); }
+    ZEVRA_ALWAYS_INLINE static void storeUnaligned(float* p, F v) { unalignedStore(p, v); }
+    ZEVRA_ALWAYS_INLINE static void storeOne(double* p, D v) { unalignedStore(p, v); }
+
+    ZEVRA_ALWAYS_INLINE static D add(D a, D b) { return a + b; }
+    ZEVRA_ALWAYS_INLINE static F add(F a, F b) { return a + b; }
+    ZEVRA_ALWAYS_INLINE static D sub(D a, D b) { return a - b; }
+    ZEVRA_ALWAYS_INLINE static F sub(F a, F b) { return a - b; }
+    ZEVRA_ALWAYS_INLINE static D mul(D a, D b) { return a * b; }
+    ZEVRA_ALWAYS_INLINE static F mul(F a, F b) { return a * b; }
+    ZEVRA_ALWAYS_INLINE static D div(D a, D b) { return a / b; }
+    ZEVRA_ALWAYS_INLINE static F div(F a, F b) { return a / b; }
+
+    // The fused form calls fma(), which libzevra.so cannot link against (it needs only libc):
+    // ScalarFused is the one-lane model of the fused kernels in tests, not a library type.
+    ZEVRA_ALWAYS_INLINE static D mulAdd(D a, D b, D c)
+    {
+        if constexpr (Fused)
+            return std::fma(a, b, c);
+        else
+            return a * b + c; // two roundings: the library is compiled with -ffp-contract=off
+    }
+    ZEVRA_ALWAYS_INLINE static F mulAdd(F a, F b, F c)
+    {
+        if constexpr (Fused)
+            return std::fma(a, b, c);
+        else
+            return a * b + c;
+    }
+
+    ZEVRA_ALWAYS_INLINE static I bits(D v) { return std::bit_cast<uint64_t>(v); }
+    ZEVRA_ALWAYS_INLINE static D fromBits(I v) { return std::bit_cast<double>(v); }
+
+    ZEVRA_ALWAYS_INLINE static I bitAnd(I a, I b) { return a & b; }
+    ZEVRA_ALWAYS_INLINE static I bitOr(I a, I b) { return a | b; }
+    ZEVRA_ALWAYS_INLINE static I bitXor(I a, I b) { return a ^ b; }
+    ZEVRA_ALWAYS_INLINE static I andNot(I a, I b) { return ~a & b; }
+    ZEVRA_ALWAYS_INLINE static D bitAnd(D a, D b) { return fromBits(bits(a) & bits(b)); }
+    ZEVRA_ALWAYS_INLINE static D bitOr(D a, D b) { return fromBits(bits(a) | bits(b)); }
+    ZEVRA_ALWAYS_INLINE static D bitXor(D a, D b) { return fromBits(bits(a) ^ bits(b)); }
+    ZEVRA_ALWAYS_INLINE static D andNot(D a, D b) { return fromBits(~bits(a) & bits(b)); }
+
+    ZEVRA_ALWAYS_INLINE static Mask less(D a, D b) { return a < b; }
+    ZEVRA_ALWAYS_INLINE static Mask lessEqual(D a, D b) { return a <= b; }
+    ZEVRA_ALWAYS_INLINE static Mask greater(D a, D b) { return a > b; }
+    ZEVRA_ALWAYS_INLINE static Mask greaterEqual(D a, D b) { return a >= b; }
+    ZEVRA_ALWAYS_INLINE static Mask equal(D a, D b) { return a == b; }
+    ZEVRA_ALWAYS_INLINE static Mask notLess(D a, D b) { return !(a < b); }
+    ZEVRA_ALWAYS_INLINE static Mask isNaN(D a) { return a != a; }
+
+    // Selections are bit operations, as in the SIMD types: written as conditions, the compiler
+    // turns them into branches and computes the value not taken only when it is needed, and a
+    // branch on the data mispredicts half the time.
+    ZEVRA_ALWAYS_INLINE static I select(Mask m, I a, I b) { return b ^ ((a ^ b) & -uint64_t(m)); }
+    ZEVRA_ALWAYS_INLINE static D select(Mask m, D a, D b) { return fromBits(select(m, bits(a), bits(b))); }
+    ZEVRA_ALWAYS_INLINE static D selectNegative(D s, D a, D b) { return select(bits(s) >> 63 != 0, a, b); }
+    ZEVRA_ALWAYS_INLINE static D keepWhere(Mask m, D v) { return fromBits(bits(v) & -uint64_t(m)); }
+    ZEVRA_ALWAYS_INLINE static I keepWhere(Mask m, I v) { return v & -uint64_t(m); }
+    ZEVRA_ALWAYS_INLINE static D clearWhere(Mask m, D v) { return fromBits(bits(v) & (uint64_t(m) - 1)); }
+
+    template <int n>
+    ZEVRA_ALWAYS_INLINE static I shiftLeft(I v)
+    {
+        return v << n;
+    }
+    template <int n>
+    ZEVRA_ALWAYS_INLINE static I shiftRight(I v)
+    {
+        return v >> n;
+    }
+    ZEVRA_ALWAYS_INLINE static I add64(I a, I b) { return a + b; }
+    ZEVRA_ALWAYS_INLINE static I sub64(I a, I b) { return a - b; }
+    ZEVRA_ALWAYS_INLINE static Mask isZero64(I v) { return v == 0; }
+
+    ZEVRA_ALWAYS_INLINE static I add32(I a, I b) { return halves(low(a) + low(b), high(a) + high(b)); }
+    ZEVRA_ALWAYS_INLINE static I sub32(I a, I b) { return halves(low(a) - low(b), high(a) - high(b)); }
+    ZEVRA_ALWAYS_INLINE static I min32(I a, I b)
+    {
+        return halves(uint32_t(std::min(signedLow(a), signedLow(b))), uint32_t(std::min(signedHigh(a), signedHigh(b))));
+    }
+    ZEVRA_ALWAYS_INLINE static I max32(I a, I b)
+    {
+        return halves(uint32_t(std::max(signedLow(a), signedLow(b))), uint32_t(std::max(signedHigh(a), signedHigh(b))));
+    }
+
+    ZEVRA_ALWAYS_INLINE static D upperToLower32(D v) { return fromBits(halves(high(bits(v)), high(bits(v)))); }
+    ZEVRA_ALWAYS_INLINE static D blendUpper32(D a, D b) { return fromBits(halves(low(bits(a)), high(bits(b)))); }
+
+    ZEVRA_ALWAYS_INLINE static void barrier(D& v) { asm volatile("" : "+x"(v)); }
+    ZEVRA_ALWAYS_INLINE static void barrier(F& v) { asm volatile("" : "+x"(v)); }
+
+private:
+    ZEVRA_ALWAYS_INLINE static uint32_t low(I v) { return uint32_t(v); }
+    ZEVRA_ALWAYS_INLINE static uint32_t high(I v) { return uint32_t(v >> 32); }
+    ZEVRA_ALWAYS_INLINE static int32_t signedLow(I v) { return int32_t(low(v)); }
+    ZEVRA_ALWAYS_INLINE static int32_t signedHigh(I v) { return int32_t(high(v)); }
+    ZEVRA_ALWAYS_INLINE static I halves(uint32_t lowHalf, uint32_t highHalf) { return lowHalf | uint64_t(highHalf) << 32; }
+};
+
+using Scalar = ScalarLanes<false>;
+using ScalarFused = ScalarLanes<true>;
+
+} // namespace zevra::simd
