@@ -141,6 +141,17 @@ TEST(SharedLibrary, NeedsOnlyLibcAndCallsNothingThatAllocatesOrStartsThreads)
         EXPECT_TRUE(allowed.count(symbol)) << symbol;
 }
 
+// tests/containment_program.cpp: a program linked against libzevra.so that calls every export
+// with the allocation, mapping and thread functions replaced by stand-ins that notice any call.
+TEST(SharedLibrary, NoExportAllocatesMapsMemoryOrStartsAThread)
+{
+    const zevra::test::CommandRun containment = zevra::test::runCommand(ZEVRA_CONTAINMENT_PROGRAM_PATH " 2>&1");
+    EXPECT_EQ(containment.status, 0) << containment.output;
+    EXPECT_EQ(containment.output, "");
+    // It calls every export, the 54 computational ones through their entry points.
+    EXPECT_EQ(lines(run(ZEVRA_CONTAINMENT_PROGRAM_PATH " --names")), declaredFunctions());
+}
+
 // The value of a tag in the dynamic section, or none.
 std::optional<unsigned long> dynamicEntry(const std::string& tag)
 {

@@ -7,8 +7,8 @@
 // hold the same bytes again. A one-element output (a reduction's result) is an array like any
 // other, and the scalar of the MultiplyAdd variants reads the first element of its array.
 //
-// The arrays live inside the object, and filling them is done before the call: calling an export
-// through call() runs nothing but the export.
+// The arrays live inside the object, and filling them (prepare) is apart from the call (invoke),
+// which runs nothing but the function.
 #pragma once
 
 #include <cstddef>
@@ -36,8 +36,22 @@ public:
     template <class... Parameters>
     zevStatus call(zevStatus (*function)(Parameters...))
     {
+        prepare(function);
+        return invoke(function);
+    }
+
+    // The two halves of call(): filling the arrays, and the call alone.
+    template <class... Parameters>
+    void prepare(zevStatus (*)(Parameters...))
+    {
         static_assert(sizeof...(Parameters) <= maxParameters);
-        return call(function, std::index_sequence_for<Parameters...>{});
+        fill<Parameters...>(std::index_sequence_for<Parameters...>{});
+    }
+
+    template <class... Parameters>
+    zevStatus invoke(zevStatus (*function)(Parameters...))
+    {
+        return invoke(function, std::index_sequence_for<Parameters...>{});
     }
 
     bool operator==(const ComputationalArguments& other) const
@@ -49,9 +63,14 @@ private:
     static constexpr std::size_t maxParameters = 5;
 
     template <class... Parameters, std::size_t... index>
-    zevStatus call(zevStatus (*function)(Parameters...), std::index_sequence<index...>)
+    void fill(std::index_sequence<index...>)
     {
         (fill<Parameters>(index), ...);
+    }
+
+    template <class... Parameters, std::size_t... index>
+    zevStatus invoke(zevStatus (*function)(Parameters...), std::index_sequence<index...>)
+    {
         return function(argument<Parameters>(index)...);
     }
 
