@@ -43,9 +43,8 @@ const char* volatile running = nullptr; // the export being called, null between
 uintptr_t libraryStart = 0, libraryEnd = 0;
 
 struct Intrusion {
-    const char* exportName;
     const char* function;
-    bool calledByLibrary;
+    bool calledByLibrary; // the return address lies in libzevra.so, not in libc on its behalf
 };
 Intrusion intrusions[256];
 int intrusionCount = 0;
@@ -57,7 +56,7 @@ void notice(const char* function, void* caller)
         return;
     const uintptr_t address = reinterpret_cast<uintptr_t>(caller);
     if (intrusionCount < int(sizeof intrusions / sizeof intrusions[0]))
-        intrusions[intrusionCount] = {running, function, address >= libraryStart && address < libraryEnd};
+        intrusions[intrusionCount] = {function, address >= libraryStart && address < libraryEnd};
     ++intrusionCount;
 }
 
