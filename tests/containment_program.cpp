@@ -188,10 +188,12 @@ void checkTheStandIns(const char* text)
 
 void callEveryExport(bool initialised)
 {
-    // Computational exports, on small arrays, through their entry points.
+    // Computational exports, through their entry points, on arrays long enough for a kernel's
+    // blocks and its single elements before and after them.
+    constexpr std::size_t arrayLength = zevra::test::ComputationalArguments::maxLength - 1;
 #define ZEVRA_CALL(name)                                                                     \
     {                                                                                        \
-        zevra::test::ComputationalArguments arguments(13, 5);                                 \
+        zevra::test::ComputationalArguments arguments(arrayLength, 5);                       \
         arguments.prepare(&name);                                                            \
         expect(#name, zevStatusOk, [&] { return arguments.invoke(&name); });                 \
     }
