@@ -5,6 +5,7 @@
 #include "library/implementations.h"
 #include "cpu/processor_info.h"
 #include "library/slots.h"
+#include "tests/support/computational_arguments.h"
 #include "zevra.h"
 
 namespace {
@@ -20,6 +21,27 @@ TEST(BeforeInit, SlotsHoldThePortableImplementations)
     EXPECT_EQ(zevMath_Exp_V64f_V64f(x, result, 3), zevStatusOk);
     EXPECT_EQ(result[0], 1.0);
     EXPECT_EQ(result[2], 1.0);
+}
+
+// Through its entry point, each export computes what its portable implementation computes when
+// called directly: the slot the entry point jumps through is the export's own, and it already
+// holds the portable implementation.
+TEST(BeforeInit, EveryComputationalExportComputesThePortableResults)
+{
+    int checked = 0;
+    for (const std::size_t length : {std::size_t(1), std::size_t(37)}) {
+#define CHECK(name)                                                                                  \
+        {                                                                                            \
+            zevra::test::ComputationalArguments exported(length, 17), portable(length, 17);          \
+            EXPECT_EQ(exported.call(&::name), zevStatusOk) << #name;                                  \
+            EXPECT_EQ(portable.call(&zevra::portable::name), zevStatusOk) << #name;                   \
+            EXPECT_TRUE(exported == portable) << #name << ", length " << length;                      \
+            ++checked;                                                                               \
+        }
+        ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
+#undef CHECK
+    }
+    EXPECT_EQ(checked, 2 * 54);
 }
 
 TEST(BeforeInit, DescriptionIsEmptyWithTheSignatureUnread)

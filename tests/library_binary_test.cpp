@@ -1,13 +1,18 @@
 // What libzevra.so is as a file: exactly the public functions exported, each computational entry
-// point a single indirect jump, libc its only dependency, and no code that runs at load time.
+// point a single indirect jump, libc its only dependency, no code that runs at load time, no
+// thread-local storage, no page both writable and executable, and no executable stack.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "library/computational_exports.h"
 #include "tests/support/command.h"
@@ -62,27 +67,72 @@ TEST(SharedLibrary, ExportsExactlyThePublicFunctions)
     EXPECT_EQ(exported, declared);
 }
 
-TEST(SharedLibrary, EveryComputationalEntryPointIsOneIndirectJump)
+// Whether an ELF file's GNU property note claims indirect-branch tracking (IBT).
+bool claimsIndirectBranchTracking(const std::string& file)
 {
-    // nm -S gives each symbol's size: a `jmp *disp32(%rip)` is 6 bytes and nothing follows it.
-    std::map<std::string, std::string> sizes;
-    std::istringstream table(run("nm -D -S --defined-only " + library));
-    for (std::string address, size, type, name; table >> address >> size >> type >> name;)
-        sizes[name] = size;
+    return std::regex_search(run("readelf -nW " + file), std::regex(R"(x86 feature:.*\bIBT\b)"));
+}
 
-    const std::regex indirectJump(R"(^\s*[0-9a-f]+:\s+jmp\s+\*0x[0-9a-f]+\(%rip\))");
+// The instructions of one function in an object or shared library, one per line.
+std::vector<std::string> instructionsOf(const std::string& function, const std::string& file)
+{
+    const std::string code = run("objdump -d --no-show-raw-insn --disassemble=" + function + " " + file);
+    std::vector<std::string> result;
+    std::istringstream stream(code.substr(std::min(code.size(), code.find(">:\n") + 3)));
+    for (std::string line; std::getline(stream, line) && !line.empty();)
+        result.push_back(line);
+    return result;
+}
+
+const std::regex endbr64(R"(^\s*[0-9a-f]+:\s+endbr64\s*$)");
+const std::regex indirectJump(R"(^\s*[0-9a-f]+:\s+jmp\s+\*0x[0-9a-f]+\(%rip\))");
+
+// The entry points of file: a `jmp *disp32(%rip)` (6 bytes, nm -S gives each symbol's size) and
+// nothing else, behind an endbr64 (4 bytes) exactly when the file claims indirect-branch tracking.
+void expectEntryPoints(const std::string& file, bool branchTargets)
+{
+    std::map<std::string, std::string> sizes;
+    std::istringstream table(run("nm -S --defined-only " + file));
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string address, size, type, name;
+        if (fields >> address >> size >> type >> name)
+            sizes[name] = size;
+    }
+
     int checked = 0;
 #define CHECK(name)                                                                                  \
-    {                                                                                                     \
-        EXPECT_EQ(std::stoul(sizes[#name], nullptr, 16), 6u) << #name;                                   \
-        const std::string code = run("objdump -d --no-show-raw-insn --disassemble=" #name " " + library); \
-        const std::string first = code.substr(code.find(">:\n") + 3);                                    \
-        EXPECT_TRUE(std::regex_search(first.substr(0, first.find('\n')), indirectJump)) << #name << "\n" << code; \
-        ++checked;                                                                                        \
+    {                                                                                                \
+        const std::vector<std::string> code = instructionsOf(#name, file);                          \
+        ASSERT_FALSE(sizes[#name].empty()) << #name << " not in " << file;                          \
+        EXPECT_EQ(std::stoul(sizes[#name], nullptr, 16), branchTargets ? 10u : 6u) << #name;         \
+        ASSERT_EQ(code.size(), branchTargets ? 2u : 1u) << #name;                                   \
+        if (branchTargets)                                                                           \
+            EXPECT_TRUE(std::regex_search(code.front(), endbr64)) << #name << "\n" << code.front();  \
+        EXPECT_TRUE(std::regex_search(code.back(), indirectJump)) << #name << "\n" << code.back();   \
+        ++checked;                                                                                   \
     }
     ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
     EXPECT_EQ(checked, 54);
+}
+
+TEST(SharedLibrary, EveryComputationalEntryPointIsOneIndirectJump)
+{
+    // The usual build has nothing but the jump; one with CXXFLAGS=-fcf-protection has the endbr64
+    // too. Its object says which it is: the library itself claims the tracking only when the C
+    // runtime's objects it is linked with claim it as well.
+    expectEntryPoints(library, claimsIndirectBranchTracking(ZEVRA_ENTRY_POINTS_OBJECT));
+}
+
+// The entry points compiled once more with -fcf-protection (tests/CMakeLists.txt). The object
+// claims indirect-branch tracking, and a shared library linked from such objects does too, so
+// every entry point must then be a valid target of the PLT's indirect jump.
+TEST(SharedLibrary, EntryPointsBuiltForIndirectBranchTrackingBeginWithEndbr64)
+{
+    const std::string object = ZEVRA_CET_ENTRY_POINTS_OBJECT;
+    ASSERT_TRUE(claimsIndirectBranchTracking(object)) << run("readelf -nW " + object);
+    expectEntryPoints(object, true);
 }
 
 TEST(SharedLibrary, NeedsOnlyLibcAndCallsNothingThatAllocatesOrStartsThreads)
@@ -102,6 +152,57 @@ TEST(SharedLibrary, NeedsOnlyLibcAndCallsNothingThatAllocatesOrStartsThreads)
         EXPECT_TRUE(allowed.count(symbol)) << symbol;
 }
 
+// tests/containment_program.cpp: a program linked against libzevra.so that calls every export
+// with the allocation, mapping and thread functions replaced by stand-ins that notice any call.
+TEST(SharedLibrary, NoExportAllocatesMapsMemoryOrStartsAThread)
+{
+    if (sanitizers)
+        GTEST_SKIP() << "built with -fsanitize=" << sanitizers << ": the sanitizer runtimes allocate on the library's behalf";
+    const zevra::test::CommandRun containment = zevra::test::runCommand(ZEVRA_CONTAINMENT_PROGRAM_PATH " 2>&1");
+    EXPECT_EQ(containment.status, 0) << containment.output;
+    EXPECT_EQ(containment.output, "");
+    // It calls every export, the 54 computational ones through their entry points.
+    EXPECT_EQ(lines(run(ZEVRA_CONTAINMENT_PROGRAM_PATH " --names")), declaredFunctions());
+}
+
+// The value of a tag in the dynamic section, or none.
+std::optional<unsigned long> dynamicEntry(const std::string& tag)
+{
+    const std::regex entry(R"(\()" + tag + R"(\)\s+(0x[0-9a-f]+|[0-9]+))");
+    std::smatch match;
+    const std::string dynamic = run("readelf -dW " + library);
+    if (!std::regex_search(dynamic, match, entry))
+        return std::nullopt;
+    return std::stoul(match[1], nullptr, 0);
+}
+
+// The address of a symbol of the library's own symbol table.
+unsigned long symbolAddress(const std::string& name)
+{
+    const std::string address = run("nm " + library + " | sed -n 's/^\\([0-9a-f]*\\) [tT] " + name + "$/\\1/p'");
+    EXPECT_FALSE(address.empty()) << name << " is not in the symbol table of " << library;
+    return address.empty() ? 0 : std::stoul(address, nullptr, 16);
+}
+
+// The functions an array of function pointers (.init_array, .fini_array) holds: in a shared
+// library each entry is a relative relocation whose addend is the function's address.
+std::vector<unsigned long> functionArray(const std::string& tag)
+{
+    const std::optional<unsigned long> start = dynamicEntry(tag), bytes = dynamicEntry(tag + "SZ");
+    if (!start || !bytes)
+        return {};
+    std::map<unsigned long, unsigned long> relative;
+    std::istringstream relocations(run("readelf -rW " + library));
+    const std::regex line(R"(^([0-9a-f]+)\s+[0-9a-f]+\s+R_X86_64_RELATIVE\s+([0-9a-f]+))");
+    for (std::string text; std::getline(relocations, text);)
+        if (std::smatch match; std::regex_search(text, match, line))
+            relative[std::stoul(match[1], nullptr, 16)] = std::stoul(match[2], nullptr, 16);
+    std::vector<unsigned long> functions;
+    for (unsigned long at = *start; at < *start + *bytes; at += 8)
+        functions.push_back(relative.count(at) ? relative[at] : 0);
+    return functions;
+}
+
 TEST(SharedLibrary, RunsNothingAtLoadTime)
 {
     if (sanitizers)
@@ -111,6 +212,46 @@ TEST(SharedLibrary, RunsNothingAtLoadTime)
     // shared library's own .init_array is the toolchain's frame_dummy.
     EXPECT_EQ(run("objdump -h " ZEVRA_INTERNAL_LIBRARY_PATH " | grep -c -E 'init_array|\\.ctors'"), "0\n");
     EXPECT_EQ(run("nm " ZEVRA_INTERNAL_LIBRARY_PATH " | grep -c _GLOBAL__sub_I"), "0\n");
+
+    // In the linked library: the C runtime's _init and frame_dummy run at load time, and at unload
+    // its __do_global_dtors_aux; nothing else, and nothing before them (no .preinit_array).
+    EXPECT_EQ(functionArray("INIT_ARRAY"), std::vector<unsigned long>{symbolAddress("frame_dummy")});
+    EXPECT_EQ(functionArray("FINI_ARRAY"), std::vector<unsigned long>{symbolAddress("__do_global_dtors_aux")});
+    if (const std::optional<unsigned long> init = dynamicEntry("INIT"))
+        EXPECT_EQ(*init, symbolAddress("_init"));
+    EXPECT_FALSE(dynamicEntry("PREINIT_ARRAY"));
+}
+
+// Program headers as readelf prints them: type and flags.
+std::vector<std::pair<std::string, std::string>> segments(const std::string& file)
+{
+    std::vector<std::pair<std::string, std::string>> result;
+    std::istringstream headers(run("readelf -lW " + file));
+    const std::regex line(R"(^\s+([A-Z_]+)\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+([RWE ]+?)\s+0x[0-9a-f]+$)");
+    for (std::string text; std::getline(headers, text);)
+        if (std::smatch match; std::regex_search(text, match, line))
+            result.emplace_back(match[1], match[2]);
+    return result;
+}
+
+TEST(SharedLibrary, HasNoThreadLocalStorageNoWritableCodeAndNoExecutableStack)
+{
+    const auto headers = segments(library);
+    ASSERT_GE(headers.size(), 2u) << run("readelf -lW " + library);
+    bool stackSegment = false;
+    for (const auto& [type, flags] : headers) {
+        EXPECT_NE(type, "TLS") << "thread-local storage";
+        EXPECT_FALSE(flags.find('W') != std::string::npos && flags.find('E') != std::string::npos)
+            << type << " is writable and executable";
+        if (type == "GNU_STACK") {
+            stackSegment = true;
+            EXPECT_EQ(flags, "RW") << "the library asks for an executable stack";
+        }
+    }
+    // Without a GNU_STACK header the loader would give the process an executable stack.
+    EXPECT_TRUE(stackSegment);
+    // Relocations in code would make its pages writable while the loader patches them.
+    EXPECT_EQ(run("readelf -dW " + library + " | grep -c TEXTREL"), "0\n");
 }
 
 } // namespace
