@@ -50,10 +50,10 @@ inline constexpr uint64_t OsAVX = ZEV_FEATURE_MASK(zevX86SystemFeatureAVX); // Y
 // The kinds of rows. A kernel's row names its kind; adding a kind means adding a line here.
 //
 // "portable AVX2" is the portable algorithm itself, compiled for 256-bit lanes: the same bits as
-// the generic row. It belongs to no generation (code 0), so every chain reaches it after all its
-// tuned generations, and it stands just before the generic row, which it leaves the last row and
-// the only one without requirements: a processor with AVX2 whose chain finds no tuned kernel of
-// the export, or whose chain is empty, runs it; any other runs the generic row.
+// the generic row. Its code is 0, that of no generation, so every chain reaches it only after all
+// its tuned generations; it stands just before the generic row, which stays the last row and the
+// only one without requirements. A processor with AVX2 and its registers thus runs it wherever
+// its chain finds no tuned kernel of the export (on a processor that no chain knows, everywhere).
 namespace rows {
 using namespace features;
 //                                        name                microarchitecture                   SIMD features          system
