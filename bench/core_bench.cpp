@@ -14,7 +14,9 @@
 namespace {
 using zevra::bench::Array;
 using zevra::bench::runBinary;
-using zevra::bench::setCounters;
+using zevra::bench::runMultiplyAdd;
+using zevra::bench::runMultiplyAddScalar;
+using zevra::bench::runUnary;
 
 template <class In, class Out, class Operation>
 [[gnu::noinline]] void plainBinary(const In* x, const In* y, Out* result, std::size_t n)
@@ -40,19 +42,6 @@ template <class T>
 }
 
 template <class T>
-void runUnary(benchmark::State& state, zevStatus (*function)(const T*, T*, zevSize))
-{
-    const std::size_t n = std::size_t(state.range(0));
-    Array<T> x(n, 0), result(n, 1);
-    for (auto _ : state) {
-        function(x.data, result.data, n);
-        benchmark::DoNotOptimize(result.data);
-        benchmark::ClobberMemory();
-    }
-    setCounters<T, T>(state, 1, n);
-}
-
-template <class T>
 [[gnu::noinline]] zevStatus plainMultiplyAdd(const T* x, const T* y, const T* z, T* result, zevSize n)
 {
     for (std::size_t i = 0; i < n; ++i) {
@@ -60,19 +49,6 @@ template <class T>
         result[i] = product + z[i];
     }
     return zevStatusOk;
-}
-
-template <class T>
-void runMultiplyAdd(benchmark::State& state, zevStatus (*function)(const T*, const T*, const T*, T*, zevSize))
-{
-    const std::size_t n = std::size_t(state.range(0));
-    Array<T> x(n, 0), y(n, 1), z(n, 2), result(n, 3);
-    for (auto _ : state) {
-        function(x.data, y.data, z.data, result.data, n);
-        benchmark::DoNotOptimize(result.data);
-        benchmark::ClobberMemory();
-    }
-    setCounters<T, T>(state, 3, n);
 }
 
 template <class T>
@@ -84,20 +60,6 @@ template <class T>
         z[i] = product + z[i];
     }
     return zevStatusOk;
-}
-
-template <class T>
-void runMultiplyAddScalar(benchmark::State& state, zevStatus (*function)(const T*, const T*, T*, zevSize))
-{
-    const std::size_t n = std::size_t(state.range(0));
-    Array<T> x(n, 0), z(n, 1);
-    const T s = T(0.5);
-    for (auto _ : state) {
-        function(x.data, &s, z.data, n);
-        benchmark::DoNotOptimize(z.data);
-        benchmark::ClobberMemory();
-    }
-    setCounters<T, T>(state, 2, n);
 }
 
 template <class T>

@@ -6,6 +6,11 @@
 // index is written, so an output may be an input array itself. Elements are loaded and stored
 // through base/memory.h: the interface accepts arrays at any address, even one that is not a
 // multiple of the element size.
+//
+// Where the compiler makes poor vector code of a binary loop for some instruction set, the
+// generation built for it does the leading whole vectors itself: its VectorPhase computes them
+// lane by lane with the same arithmetic, and the plain loop does the rest. PlainLoop leaves every
+// element to the plain loop.
 #pragma once
 
 #include "base/memory.h"
@@ -15,10 +20,19 @@
 
 namespace zevra::core {
 
-template <class Operation, class Input, class Output>
+struct PlainLoop {
+    // How many leading elements were done: none.
+    template <class Operation, class Input, class Output>
+    ZEVRA_ALWAYS_INLINE static zevSize binary(const Input*, const Input*, Output*, zevSize)
+    {
+        return 0;
+    }
+};
+
+template <class Operation, class VectorPhase, class Input, class Output>
 ZEVRA_ALWAYS_INLINE zevStatus binary(const Input* x, const Input* y, Output* result, zevSize length)
 {
-    for (zevSize i = 0; i < length; ++i)
+    for (zevSize i = VectorPhase::template binary<Operation>(x, y, result, length); i < length; ++i)
         unalignedStore(result + i,
                        Operation::apply(widen<Output>(unalignedLoad(x + i)), widen<Output>(unalignedLoad(y + i))));
     return zevStatusOk;
@@ -59,11 +73,12 @@ ZEVRA_ALWAYS_INLINE zevStatus multiplyAddScalar(const T* x, const T* y, T* z, ze
 
 } // namespace zevra::core
 
-// Defines all 46 element-wise functions in the current namespace from the loops above.
-#define ZEVRA_DEFINE_BINARY(name, Operation, Input, Output)                             \
-    zevStatus name(const Input* x, const Input* y, Output* result, zevSize length)      \
-    {                                                                                   \
-        return ::zevra::core::binary<::zevra::core::Operation>(x, y, result, length);   \
+// Defines all 46 element-wise functions in the current namespace from the loops above, the
+// binary ones with the vector phase VectorPhase (core::PlainLoop, or a generation's own).
+#define ZEVRA_DEFINE_BINARY(name, Operation, Input, Output)                                                      \
+    zevStatus name(const Input* x, const Input* y, Output* result, zevSize length)                               \
+    {                                                                                                            \
+        return ::zevra::core::binary<::zevra::core::Operation, ElementwiseVectorPhase>(x, y, result, length);    \
     }
 #define ZEVRA_DEFINE_NEGATE(name, T) \
     zevStatus name(const T* x, T* result, zevSize length) { return ::zevra::core::negateEach(x, result, length); }
@@ -75,7 +90,8 @@ ZEVRA_ALWAYS_INLINE zevStatus multiplyAddScalar(const T* x, const T* y, T* z, ze
 #define ZEVRA_DEFINE_MULTIPLY_ADD_SCALAR(name, T) \
     zevStatus name(const T* x, const T* y, T* z, zevSize length) { return ::zevra::core::multiplyAddScalar(x, y, z, length); }
 
-#define ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS()                                \
+#define ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS(VectorPhase)                     \
+    using ElementwiseVectorPhase = VectorPhase;                             \
     ZEVRA_BINARY_FUNCTIONS(ZEVRA_DEFINE_BINARY)                             \
     ZEVRA_NEGATE_FUNCTIONS(ZEVRA_DEFINE_NEGATE)                             \
     ZEVRA_MULTIPLY_ADD_FUNCTIONS(ZEVRA_DEFINE_MULTIPLY_ADD)                 \

@@ -80,6 +80,29 @@ TEST(Selection, GenericRowIsAlwaysReachedAndEndsTheTable)
     EXPECT_EQ(select(table, processor(nullptr, ~0ull, ~0ull, ~0ull)), generic); // before identification
 }
 
+// The portable code in AVX2 lanes has code 0 like the generic row, but requirements: it is not the
+// generic row, it is chosen after every generation of the chain, and only with AVX2 and saved AVX
+// registers.
+TEST(Selection, ThePortableAvx2RowComesAfterTheChainAndBeforeTheGenericRow)
+{
+    using namespace zevra::features;
+    const DispatchEntry<Function> table[] = {zevra::row<Function>(zevra::rows::NehalemSSE2, alpha),
+                                             zevra::row<Function>(zevra::rows::PortableAVX2, beta),
+                                             zevra::row<Function>(zevra::rows::Portable, generic)};
+    EXPECT_FALSE(zevra::isGenericRow(table[1]));
+    EXPECT_EQ(zevra::rowKindOf(table[1]), &zevra::rows::PortableAVX2);
+    EXPECT_EQ(zevra::rowKindOf(table[2]), &zevra::rows::Portable);
+
+    const uint64_t all = SSE | SSE2 | AVX | AVX2, saved = OsSSE | OsAVX;
+    const zevCpuMicroarchitecture* nehalem = zevra::preferenceChainOf(zevCpuMicroarchitectureNehalem);
+    const zevCpuMicroarchitecture* unknown = zevra::preferenceChainOf(0);
+    EXPECT_EQ(select(table, processor(nehalem, 0, all, saved)), alpha);        // a tuned kernel of the chain first
+    EXPECT_EQ(select(table, processor(nehalem, 0, all, OsAVX)), beta);         // ... where its masks are covered
+    EXPECT_EQ(select(table, processor(unknown, 0, all, saved)), beta);
+    EXPECT_EQ(select(table, processor(unknown, 0, all, OsSSE)), generic);      // AVX registers not saved
+    EXPECT_EQ(select(table, processor(unknown, 0, all & ~AVX2, saved)), generic); // AVX without AVX2
+}
+
 TEST(Selection, ChainsOfTheTwelvePlusSixGenerations)
 {
     const zevCpuMicroarchitecture* haswell = zevra::preferenceChainOf(zevCpuMicroarchitectureHaswell);

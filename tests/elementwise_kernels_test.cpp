@@ -1,11 +1,14 @@
-// Every tuned row of the Add, Subtract and Multiply tables against the generic row of its table,
-// bit for bit: every length up to past three blocks and a peel, every alignment offset of each
-// array within 16 bytes (offsets that are not a multiple of the element size too), random data
-// salted with the edge values, arrays against guard pages, and in place where the types allow.
-// The rows come from the dispatch tables, so a new kernel is tested as soon as it has its row.
+// Every tuned row of the 46 element-wise tables against the generic row of its table, bit for bit:
+// every length up to past three blocks and a peel, every alignment offset of each array (within
+// 16 bytes for kernels of 16-byte vectors, within 32 for those of 32-byte vectors; offsets that
+// are not a multiple of the element size too), random data salted with the edge values, arrays
+// against guard pages, in place wherever the types allow, and the multiplier of the scalar
+// MultiplyAdd inside the array it updates. The rows come from the dispatch tables, so a new
+// kernel is tested as soon as it has its row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "base/memory.h"
+#include "core/element_ops.h"
 #include "core/elementwise_functions.h"
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
@@ -28,31 +32,110 @@ namespace {
 using namespace zevra::test;
 using zevra::DispatchEntry;
 
-template <class In, class Out>
-using Binary = zevStatus(const In*, const In*, Out*, zevSize);
+// Three blocks of the largest element-wise block (64 elements), the longest peel (31 single
+// bytes before a 32-byte boundary) and one more element.
+constexpr std::size_t longestLength = 3 * 64 + 31 + 1;
 
-// Three blocks of the largest element-wise block (64 elements), the longest peel (15 single
-// bytes before a 16-byte boundary) and one more element.
-constexpr std::size_t longestLength = 3 * 64 + 15 + 1;
-
-// Which NaN an operation on two NaNs gives is left open (a compiler may swap the operands of a
-// commutative operation), so there any NaN carrying the payload of one of the two is right.
-// Everything else must match bit for bit.
-template <class In, class Out>
-bool sameResult(Out actual, Out wanted, In x, In y)
+template <class T>
+auto quietBits(T value)
 {
-    if constexpr (std::is_floating_point_v<Out>) {
-        if (std::isnan(x) && std::isnan(y)) {
-            const auto quiet = [](Out v) {
-                auto bits = bitsOf(v);
-                bits |= decltype(bits)(1) << (std::numeric_limits<Out>::digits - 2);
-                return bits;
-            };
-            return bitsOf(actual) == quiet(x) || bitsOf(actual) == quiet(y);
-        }
-    }
-    return bitsOf(actual) == bitsOf(wanted);
+    auto bits = bitsOf(value);
+    if constexpr (std::is_floating_point_v<T>)
+        bits |= decltype(bits)(1) << (std::numeric_limits<T>::digits - 2);
+    return bits;
 }
+
+// The results one floating-point operation may give. Which NaN an operation on two NaNs gives is
+// left open (a compiler may swap the operands of a commutative operation): the payload of either,
+// quieted. Every other operation has exactly one result.
+template <class T, class Operation>
+void outcomes(T a, T b, std::vector<T>& into)
+{
+    if (std::isnan(a) && std::isnan(b)) {
+        into.push_back(std::bit_cast<T>(quietBits(a)));
+        into.push_back(std::bit_cast<T>(quietBits(b)));
+    } else {
+        into.push_back(Operation::apply(a, b));
+    }
+}
+
+// The four argument lists. Each names its vector inputs, says whether the result is an array of
+// its own, calls a function with the arrays of one test call, and lists the results an element
+// may have: the portable one, and any other a free choice of NaN payload allows.
+template <class Operation, class In, class Out>
+struct BinaryCall {
+    using Input = In;
+    using Output = Out;
+    using Function = zevStatus(const In*, const In*, Out*, zevSize);
+    static constexpr std::array<const char*, 2> inputs = {"x", "y"};
+    static constexpr bool ownResult = true;
+    static zevStatus call(Function* f, In* const* in, Out* result, const In*, zevSize n) { return f(in[0], in[1], result, n); }
+    static std::vector<Out> possible(const In* operands, In)
+    {
+        std::vector<Out> results;
+        if constexpr (std::is_floating_point_v<Out>)
+            outcomes<Out, Operation>(operands[0], operands[1], results);
+        return results;
+    }
+};
+
+// Negation flips a sign bit and has exactly one result, NaN or not.
+template <class T>
+struct NegateCall {
+    using Input = T;
+    using Output = T;
+    using Function = zevStatus(const T*, T*, zevSize);
+    static constexpr std::array<const char*, 1> inputs = {"x"};
+    static constexpr bool ownResult = true;
+    static zevStatus call(Function* f, T* const* in, T* result, const T*, zevSize n) { return f(in[0], result, n); }
+    static std::vector<T> possible(const T*, T) { return {}; }
+};
+
+// The product rounded, then the sum: each step may meet two NaNs.
+template <class T>
+std::vector<T> multiplyAddOutcomes(T x, T y, T z)
+{
+    std::vector<T> products, results;
+    outcomes<T, zevra::core::Multiply>(x, y, products);
+    for (const T product : products)
+        outcomes<T, zevra::core::Add>(product, z, results);
+    return results;
+}
+
+template <class T>
+struct MultiplyAddCall {
+    using Input = T;
+    using Output = T;
+    using Function = zevStatus(const T*, const T*, const T*, T*, zevSize);
+    static constexpr std::array<const char*, 3> inputs = {"x", "y", "z"};
+    static constexpr bool ownResult = true;
+    static zevStatus call(Function* f, T* const* in, T* result, const T*, zevSize n)
+    {
+        return f(in[0], in[1], in[2], result, n);
+    }
+    static std::vector<T> possible(const T* operands, T) { return multiplyAddOutcomes(operands[0], operands[1], operands[2]); }
+};
+
+// z is read and written (it is the result), and the multiplier comes through y.
+template <class T>
+struct MultiplyAddScalarCall {
+    using Input = T;
+    using Output = T;
+    using Function = zevStatus(const T*, const T*, T*, zevSize);
+    static constexpr std::array<const char*, 2> inputs = {"x", "z"};
+    static constexpr bool ownResult = false;
+    static zevStatus call(Function* f, T* const* in, T*, const T* multiplier, zevSize n)
+    {
+        return f(in[0], multiplier, in[1], n);
+    }
+    static std::vector<T> possible(const T* operands, T multiplier)
+    {
+        return multiplyAddOutcomes(operands[0], multiplier, operands[1]);
+    }
+};
+
+template <class Call>
+constexpr bool hasMultiplier = !Call::ownResult;
 
 template <class T>
 std::string show(T value)
@@ -62,74 +145,74 @@ std::string show(T value)
     return std::to_string(+value) + " (bits 0x" + bits + ")";
 }
 
-// The arrays a kernel gets lie at every address, also at ones that are not a multiple of their
-// element size, where a typed access is undefined: the test fills, reads and compares them
-// through memcpy. An empty vector's data() is null, which memcpy and memcmp must not be given even
-// for no bytes.
-template <class T>
-void copyInto(std::span<T> array, const std::vector<T>& values)
-{
-    if (!values.empty())
-        std::memcpy(array.data(), values.data(), array.size_bytes());
-}
+// Where the multiplier of the scalar MultiplyAdd lies: a value of its own, or an element of z,
+// which the call updates.
+enum class Multiplier { own, firstOfZ, lastOfZ };
 
-template <class T>
-bool sameBytes(std::span<const T> array, const std::vector<T>& values)
-{
-    return values.empty() || std::memcmp(array.data(), values.data(), array.size_bytes()) == 0;
-}
-
-// The arrays of one call: where each lies, for the failure message.
+// The arrays of one call: where each lies and which are the same array, for the call and for the
+// failure message. Arrays are numbered as the inputs, then the result.
+template <std::size_t Arrays>
 struct Placement {
-    std::size_t length, x, y, result;
+    std::size_t length;
+    std::array<std::size_t, Arrays> offsets;
+    std::array<std::size_t, Arrays> sameAs; // the array that each one is (itself if separate)
     Side side;
-    const char* aliasing;
+    Multiplier multiplier;
+    std::string aliasing;
 };
 
-std::ostream& operator<<(std::ostream& out, const Placement& p)
+template <std::size_t Arrays>
+std::ostream& operator<<(std::ostream& out, const Placement<Arrays>& p)
 {
-    return out << "length " << p.length << ", offsets x " << p.x << " y " << p.y << " result " << p.result
-               << ", against the " << (p.side == Side::start ? "start" : "end") << " guard, " << p.aliasing;
+    out << "length " << p.length << ", offsets";
+    for (std::size_t offset : p.offsets)
+        out << " " << offset;
+    return out << ", against the " << (p.side == Side::start ? "start" : "end") << " guard, " << p.aliasing;
 }
 
-template <class In, class Out>
+template <class Call>
 class Comparison {
+    using In = typename Call::Input;
+    using Out = typename Call::Output;
+    using Function = typename Call::Function;
+    static constexpr std::size_t inputs = Call::inputs.size();
+    static constexpr std::size_t resultIndex = Call::ownResult ? inputs : 1;
+    static constexpr std::size_t arrays = inputs + 1;
+    using Where = Placement<arrays>;
+
 public:
-    Comparison(const std::string& name, Binary<In, Out>* kernel, Binary<In, Out>* portable)
-        : name_(name), kernel_(kernel), portable_(portable)
+    // span: the bytes of the kernel's vectors, over which the offsets of its arrays are swept.
+    Comparison(const std::string& name, Function* kernel, Function* portable, std::size_t span)
+        : name_(name), kernel_(kernel), portable_(portable), span_(span)
     {
+        for (std::size_t k = 0; k < inputs; ++k)
+            pools_[k] = randomValues<In>(pool, 101 * (k + 1));
     }
 
     void run()
     {
+        // Every pair of offsets (a, b) meets every length where the vectors are 16 bytes; where
+        // they are 32, a quarter of the pairs meets each length, each offset of every array among
+        // them, and every pair meets one of any four lengths in a row.
+        const std::size_t share = (span_ / 16) * (span_ / 16);
         for (std::size_t length = 0; length <= longestLength; ++length) {
             // A different stretch of the values for every length, so that the edge values fall
             // into the peel, every lane of the vector loop and the tail.
             const std::size_t from = (length * 53) % (pool - length);
-            x_.assign(xs_.begin() + from, xs_.begin() + from + length);
-            y_.assign(ys_.begin() + from, ys_.begin() + from + length);
-            expected_.resize(length);
-            portable_(x_.data(), y_.data(), expected_.data(), length);
+            for (std::size_t k = 0; k < inputs; ++k)
+                values_[k].assign(pools_[k].begin() + from, pools_[k].begin() + from + length);
+            multiplier_ = pools_[0][(length * 31) % pool];
 
-            touchedEnd_[0] = touchedEnd_[1] = touchedEnd_[2] = false;
-            for (const Side side : {Side::start, Side::end}) {
-                // All pairs of y and result offsets (the arrays kernels align), and with them
-                // every x offset against each: 3 is invertible modulo 16.
-                for (std::size_t oy = 0; oy < 16; ++oy)
-                    for (std::size_t oResult = 0; oResult < 16; ++oResult)
-                        if (!separate({length, (5 * oy + 3 * oResult + 7) % 16, oy, oResult, side, "separate arrays"}))
+            touchedEnd_.fill(false);
+            for (const Side side : {Side::start, Side::end})
+                for (std::size_t a = 0; a < span_; ++a)
+                    for (std::size_t b = 0; b < span_; ++b)
+                        if ((a + 3 * b + length) % share == 0 && !placements(length, a, b, side))
                             return;
-                if constexpr (std::is_same_v<In, Out>) {
-                    for (std::size_t shared = 0; shared < 16; ++shared)
-                        for (std::size_t other = 0; other < 16; ++other)
-                            if (!inPlace({length, shared, other, shared, side, "result = x"}, true) ||
-                                !inPlace({length, other, shared, shared, side, "result = y"}, false))
-                                return;
-                }
-            }
             // The sweep must have met each array's last element against the trailing guard.
             if (length != 0) {
-                ASSERT_TRUE(touchedEnd_[0] && touchedEnd_[1] && touchedEnd_[2]) << "length " << length;
+                for (std::size_t j = 0; j < arrays; ++j)
+                    ASSERT_TRUE(touchedEnd_[j] || (!Call::ownResult && j == inputs)) << "length " << length << ", array " << j;
             }
         }
     }
@@ -137,85 +220,187 @@ public:
 private:
     static constexpr std::size_t pool = 4 * longestLength;
 
-    bool separate(const Placement& where)
+    static std::array<std::size_t, arrays> separateArrays()
     {
-        const std::span<In> x = xBuffer_.place<In>(where.length, where.x, where.side);
-        const std::span<In> y = yBuffer_.place<In>(where.length, where.y, where.side);
-        const std::span<Out> result = resultBuffer_.place<Out>(where.length, where.result, where.side);
-        copyInto(x, x_);
-        copyInto(y, y_);
-        if (where.side == Side::end) {
-            touchedEnd_[0] |= xBuffer_.touchesGuard(Side::end);
-            touchedEnd_[1] |= yBuffer_.touchesGuard(Side::end);
-            touchedEnd_[2] |= resultBuffer_.touchesGuard(Side::end);
-        }
-        noteCall(where);
-        EXPECT_EQ(kernel_(x.data(), y.data(), result.data(), where.length), zevStatusOk) << where;
-        return matches(result, where) && unchanged(x, x_, "x", where) && unchanged(y, y_, "y", where) &&
-               outsideUntouched(where);
+        std::array<std::size_t, arrays> same{};
+        for (std::size_t j = 0; j < arrays; ++j)
+            same[j] = j;
+        if constexpr (!Call::ownResult)
+            same[inputs] = resultIndex;
+        return same;
     }
 
-    // The result replaces x (or y); the other input lies in a buffer of its own.
-    bool inPlace(const Placement& where, bool overX)
+    // The calls made for one pair of offsets: the arrays apart, then every way the result may be
+    // an input array itself; for the scalar MultiplyAdd, its multiplier inside z as well.
+    bool placements(std::size_t length, std::size_t a, std::size_t b, Side side)
     {
-        GuardedBuffer& otherBuffer = overX ? yBuffer_ : xBuffer_;
-        const std::vector<In>& sharedValues = overX ? x_ : y_;
-        const std::vector<In>& otherValues = overX ? y_ : x_;
-        const std::span<In> shared = resultBuffer_.place<In>(where.length, where.result, where.side);
-        const std::span<In> other = otherBuffer.place<In>(where.length, overX ? where.y : where.x, where.side);
-        copyInto(shared, sharedValues);
-        copyInto(other, otherValues);
-        const In* x = overX ? shared.data() : other.data();
-        const In* y = overX ? other.data() : shared.data();
-        noteCall(where);
-        EXPECT_EQ(kernel_(x, y, shared.data(), where.length), zevStatusOk) << where;
-        return matches(shared, where) && unchanged(other, otherValues, overX ? "y" : "x", where) && outsideUntouched(where);
-    }
+        // b for the array that holds the result, a for the one beside it (y, or x if alone),
+        // and the others following from both.
+        const std::size_t derived[] = {(5 * a + 2 * b + 7) % span_, (3 * a + 2 * b + 11) % span_};
+        const auto offsetsAround = [&](std::size_t resultArray) {
+            std::array<std::size_t, arrays> offsets{};
+            offsets[resultArray] = b;
+            offsets[inputs] = b;
+            const std::size_t beside = resultArray == 1 || inputs == 1 ? 0 : 1;
+            std::size_t next = 0;
+            for (std::size_t k = 0; k < inputs; ++k)
+                if (k != resultArray)
+                    offsets[k] = k == beside ? a : derived[next++];
+            return offsets;
+        };
 
-    void noteCall(const Placement& where)
-    {
-        describeCrash("%s, length %zu, offsets x %zu y %zu result %zu, against the %s guard, %s", name_.c_str(),
-                      where.length, where.x, where.y, where.result, where.side == Side::start ? "start" : "end",
-                      where.aliasing);
-    }
-
-    bool matches(std::span<const Out> result, const Placement& where)
-    {
-        for (std::size_t i = 0; i < result.size(); ++i) {
-            const Out element = zevra::unalignedLoad(result.data() + i);
-            if (!sameResult(element, expected_[i], x_[i], y_[i])) {
-                ADD_FAILURE() << where << ": element " << i << " of " << show(x_[i]) << " and " << show(y_[i])
-                              << " gave " << show(element) << ", the portable code " << show(expected_[i]);
-                return false;
+        const std::array<std::size_t, arrays> apart = separateArrays();
+        if (!call({length, offsetsAround(resultIndex), apart, side, Multiplier::own, "separate arrays"}))
+            return false;
+        if constexpr (std::is_same_v<In, Out>) {
+            for (std::size_t k = 0; k < inputs; ++k) {
+                if (k == resultIndex)
+                    continue;
+                // The result lies in input k's array: for the scalar MultiplyAdd, z is that array.
+                std::array<std::size_t, arrays> same = apart;
+                same[inputs] = k;
+                if constexpr (!Call::ownResult)
+                    same[resultIndex] = k;
+                const std::string aliasing = Call::ownResult ? std::string("result = ") + Call::inputs[k]
+                                                             : std::string(Call::inputs[k]) + " = z";
+                if (!call({length, offsetsAround(k), same, side, Multiplier::own, aliasing}))
+                    return false;
             }
+        }
+        if constexpr (hasMultiplier<Call>) {
+            if (length != 0 && (!call({length, offsetsAround(resultIndex), apart, side, Multiplier::firstOfZ, "y = &z[0]"}) ||
+                                !call({length, offsetsAround(resultIndex), apart, side, Multiplier::lastOfZ,
+                                       "y = &z[length - 1]"})))
+                return false;
         }
         return true;
     }
 
-    static bool unchanged(std::span<const In> input, const std::vector<In>& original, const char* name, const Placement& where)
+    // The value element i of input k holds before the call.
+    In before(const Where& where, std::size_t k, std::size_t i) const { return values_[where.sameAs[k]][i]; }
+
+    bool call(const Where& where)
     {
-        if (sameBytes(input, original))
-            return true;
-        ADD_FAILURE() << where << ": input " << name << " was written";
-        return false;
+        // The kernel's arrays, in guarded buffers; the same arrays as plain copies for the portable code.
+        std::array<In*, inputs> in{}, copies{};
+        std::array<std::vector<In>, inputs> copied;
+        Out* result = nullptr;
+        std::vector<Out> expected;
+        for (std::size_t k = 0; k < inputs; ++k)
+            if (where.sameAs[k] == k) {
+                const std::span<In> array = buffers_[k].template place<In>(where.length, where.offsets[k], where.side, span_);
+                if (where.length != 0) // an empty vector's data() is null, which memcpy must not get
+                    std::memcpy(array.data(), values_[k].data(), array.size_bytes());
+                in[k] = array.data();
+                copied[k] = values_[k];
+                if (where.side == Side::end)
+                    touchedEnd_[k] = touchedEnd_[k] || buffers_[k].touchesGuard(Side::end);
+            }
+        for (std::size_t k = 0; k < inputs; ++k) {
+            in[k] = in[where.sameAs[k]];
+            copies[k] = copied[where.sameAs[k]].data();
+        }
+        Out* expectedResult = nullptr;
+        if (where.sameAs[inputs] == inputs) {
+            const std::span<Out> array = resultBuffer_.place<Out>(where.length, where.offsets[inputs], where.side, span_);
+            result = array.data();
+            if (where.side == Side::end)
+                touchedEnd_[inputs] = touchedEnd_[inputs] || resultBuffer_.touchesGuard(Side::end);
+            expected.resize(where.length);
+            expectedResult = expected.data();
+        } else {
+            result = reinterpret_cast<Out*>(in[where.sameAs[inputs]]);
+            expectedResult = reinterpret_cast<Out*>(copies[where.sameAs[inputs]]);
+        }
+        const In* multiplier = nullptr;
+        const In* copyMultiplier = &multiplier_;
+        In multiplierValue = multiplier_;
+        if constexpr (hasMultiplier<Call>) {
+            const std::size_t z = where.sameAs[resultIndex];
+            if (where.multiplier == Multiplier::own) {
+                In* own = multiplierBuffer_.place<In>(1, where.offsets[0] % 16, where.side).data();
+                std::memcpy(own, &multiplier_, sizeof multiplier_);
+                multiplier = own;
+            } else {
+                const std::size_t at = where.multiplier == Multiplier::firstOfZ ? 0 : where.length - 1;
+                multiplier = in[z] + at;
+                copyMultiplier = copies[z] + at;
+                multiplierValue = values_[z][at];
+            }
+        }
+
+        Call::call(portable_, copies.data(), expectedResult, copyMultiplier, where.length);
+        if (where.sameAs[inputs] != inputs)
+            expected.assign(expectedResult, expectedResult + where.length);
+        describeCrash("%s, length %zu, %s, against the %s guard", name_.c_str(), where.length, where.aliasing.c_str(),
+                      where.side == Side::start ? "start" : "end");
+        EXPECT_EQ(Call::call(kernel_, in.data(), result, multiplier, where.length), zevStatusOk) << where;
+        return matches(std::span<const Out>(result, where.length), expected, where, multiplierValue) && inputsUnchanged(in, where) &&
+               outsideUntouched(where);
     }
 
-    bool outsideUntouched(const Placement& where)
+    bool matches(std::span<const Out> result, const std::vector<Out>& expected, const Where& where, In multiplier)
     {
-        const bool untouched = xBuffer_.untouchedOutside() && yBuffer_.untouchedOutside() && resultBuffer_.untouchedOutside();
+        for (std::size_t i = 0; i < result.size(); ++i) {
+            // Read as bytes: the result may lie at an address that is not a multiple of its
+            // element size, where a typed access is undefined.
+            const Out got = zevra::unalignedLoad(result.data() + i);
+            if (bitsOf(got) == bitsOf(expected[i]))
+                continue;
+            std::array<In, inputs> operands;
+            for (std::size_t k = 0; k < inputs; ++k)
+                operands[k] = before(where, k, i);
+            const std::vector<Out> possible = Call::possible(operands.data(), multiplier);
+            if (std::any_of(possible.begin(), possible.end(), [&](Out v) { return bitsOf(v) == bitsOf(got); }))
+                continue;
+            std::string message;
+            for (std::size_t k = 0; k < inputs; ++k)
+                message += std::string(k ? " and " : "") + Call::inputs[k] + " " + show(operands[k]);
+            if constexpr (hasMultiplier<Call>)
+                message += ", multiplier " + show(multiplier);
+            ADD_FAILURE() << where << ": element " << i << " of " << message << " gave " << show(got)
+                          << ", the portable code " << show(expected[i]);
+            return false;
+        }
+        return true;
+    }
+
+    // Every input array that is not the result keeps its values.
+    bool inputsUnchanged(const std::array<In*, inputs>& in, const Where& where) const
+    {
+        for (std::size_t k = 0; k < inputs; ++k)
+            if (where.length != 0 && where.sameAs[k] == k && where.sameAs[inputs] != k &&
+                std::memcmp(in[k], values_[k].data(), where.length * sizeof(In)) != 0) {
+                ADD_FAILURE() << where << ": input " << Call::inputs[k] << " was written";
+                return false;
+            }
+        return true;
+    }
+
+    bool outsideUntouched(const Where& where)
+    {
+        bool untouched = true;
+        for (std::size_t k = 0; k < inputs; ++k)
+            if (where.sameAs[k] == k)
+                untouched = untouched && buffers_[k].untouchedOutside();
+        if (where.sameAs[inputs] == inputs)
+            untouched = untouched && resultBuffer_.untouchedOutside();
+        if (hasMultiplier<Call> && where.multiplier == Multiplier::own)
+            untouched = untouched && multiplierBuffer_.untouchedOutside();
         if (!untouched)
             ADD_FAILURE() << where << ": memory outside the arrays was written";
         return untouched;
     }
 
     const std::string name_;
-    Binary<In, Out>* kernel_;
-    Binary<In, Out>* portable_;
-    bool touchedEnd_[3] = {};
-    const std::vector<In> xs_ = randomValues<In>(pool, 101), ys_ = randomValues<In>(pool, 202);
-    std::vector<In> x_, y_;
-    std::vector<Out> expected_;
-    GuardedBuffer xBuffer_, yBuffer_, resultBuffer_;
+    Function* kernel_;
+    Function* portable_;
+    const std::size_t span_;
+    std::array<bool, arrays> touchedEnd_ = {};
+    std::array<std::vector<In>, inputs> pools_, values_;
+    In multiplier_{};
+    std::array<GuardedBuffer, inputs> buffers_;
+    GuardedBuffer resultBuffer_, multiplierBuffer_;
 };
 
 // One tuned row of one table.
@@ -227,30 +412,48 @@ struct TunedRow {
 
 void PrintTo(const TunedRow& row, std::ostream* out) { *out << row.name; }
 
-template <class In, class Out>
-void addTunedRows(std::vector<TunedRow>& rows, const std::string& name, const DispatchEntry<Binary<In, Out>>* table)
+// The bytes of a row's vectors: 32 where the row needs the AVX registers.
+template <class Function>
+std::size_t vectorBytes(const DispatchEntry<Function>& row)
 {
-    const DispatchEntry<Binary<In, Out>>* generic = table;
+    return (row.systemFeatures & zevra::features::OsAVX) ? 32 : 16;
+}
+
+template <class Call>
+void addTunedRows(std::vector<TunedRow>& rows, const std::string& name, const DispatchEntry<typename Call::Function>* table)
+{
+    const auto* generic = table;
     while (!zevra::isGenericRow(*generic))
         ++generic;
-    for (const DispatchEntry<Binary<In, Out>>* row = table; row != generic; ++row) {
+    for (const auto* row = table; row != generic; ++row) {
         const zevra::RowKind* kind = zevra::rowKindOf(*row);
         std::string label = name + "_" + (kind ? kind->name : "unknown");
         for (char& c : label)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';
-        rows.push_back({label, runsOnThisMachine(*row), [label, kernel = row->implementation, portable = generic->implementation] {
-                            Comparison<In, Out>(label, kernel, portable).run();
+        rows.push_back({label, runsOnThisMachine(*row),
+                        [label, kernel = row->implementation, portable = generic->implementation, span = vectorBytes(*row)] {
+                            Comparison<Call>(label, kernel, portable, span).run();
                         }});
     }
 }
 
 std::vector<TunedRow> tunedRows()
 {
+    using namespace zevra::core;
     std::vector<TunedRow> rows;
-#define ZEVRA_ROWS(name, Operation, In, Out) addTunedRows<In, Out>(rows, #name, zevra::tables::name);
-    ZEVRA_BINARY_FUNCTIONS(ZEVRA_ROWS)
-#undef ZEVRA_ROWS
+#define ZEVRA_BINARY(name, Operation, In, Out) addTunedRows<BinaryCall<Operation, In, Out>>(rows, #name, zevra::tables::name);
+#define ZEVRA_NEGATE(name, T) addTunedRows<NegateCall<T>>(rows, #name, zevra::tables::name);
+#define ZEVRA_MULTIPLY_ADD(name, T) addTunedRows<MultiplyAddCall<T>>(rows, #name, zevra::tables::name);
+#define ZEVRA_MULTIPLY_ADD_SCALAR(name, T) addTunedRows<MultiplyAddScalarCall<T>>(rows, #name, zevra::tables::name);
+    ZEVRA_BINARY_FUNCTIONS(ZEVRA_BINARY)
+    ZEVRA_NEGATE_FUNCTIONS(ZEVRA_NEGATE)
+    ZEVRA_MULTIPLY_ADD_FUNCTIONS(ZEVRA_MULTIPLY_ADD)
+    ZEVRA_MULTIPLY_ADD_SCALAR_FUNCTIONS(ZEVRA_MULTIPLY_ADD_SCALAR)
+#undef ZEVRA_BINARY
+#undef ZEVRA_NEGATE
+#undef ZEVRA_MULTIPLY_ADD
+#undef ZEVRA_MULTIPLY_ADD_SCALAR
     return rows;
 }
 
@@ -267,29 +470,39 @@ INSTANTIATE_TEST_SUITE_P(TunedRows, ElementwiseKernel, ::testing::ValuesIn(tuned
                          [](const ::testing::TestParamInfo<TunedRow>& info) { return info.param.name; });
 
 // The values that break narrow arithmetic, through every row of a table (the generic row too),
-// filling arrays so that they pass through every phase: with y and result one element past a
+// filling arrays so that they pass through every phase: with the arrays one element past a
 // 16-byte boundary the first elements go through the peel, most through the vector loop and the
-// last through the tail; below one block all of them go through the scalar steps.
-template <class In, class Out>
-void expectEverywhere(const char* name, const DispatchEntry<Binary<In, Out>>* table, In a, In b, Out wanted)
+// last through the tail; below one block all of them go through the scalar steps. Each input
+// array holds one value throughout; every result must have exactly the bits wanted.
+template <class Call>
+void expectEverywhere(const char* name, const DispatchEntry<typename Call::Function>* table,
+                      std::array<typename Call::Input, Call::inputs.size()> values, typename Call::Output wanted,
+                      typename Call::Input multiplier = {})
 {
-    GuardedBuffer xBuffer, yBuffer, resultBuffer;
-    for (const DispatchEntry<Binary<In, Out>>* row = table;; ++row) {
+    using In = typename Call::Input;
+    using Out = typename Call::Output;
+    constexpr std::size_t inputs = Call::inputs.size();
+    std::array<GuardedBuffer, inputs> buffers;
+    GuardedBuffer resultBuffer;
+    for (const auto* row = table;; ++row) {
         if (runsOnThisMachine(*row))
             for (const std::size_t length : {std::size_t(5), longestLength})
                 for (const std::size_t shift : {0, 1}) {
-                    const std::span<In> x = xBuffer.place<In>(length, 0, Side::end);
-                    const std::span<In> y = yBuffer.place<In>(length, shift * sizeof(In), Side::end);
-                    const std::span<Out> result = resultBuffer.place<Out>(length, shift * sizeof(Out), Side::end);
-                    std::fill(x.begin(), x.end(), a);
-                    std::fill(y.begin(), y.end(), b);
+                    std::array<In*, inputs> in{};
+                    for (std::size_t k = 0; k < inputs; ++k) {
+                        const std::span<In> array = buffers[k].template place<In>(length, k == 0 ? 0 : shift * sizeof(In), Side::end);
+                        std::fill(array.begin(), array.end(), values[k]);
+                        in[k] = array.data();
+                    }
+                    Out* result = Call::ownResult ? resultBuffer.place<Out>(length, shift * sizeof(Out), Side::end).data()
+                                                  : reinterpret_cast<Out*>(in[1]);
                     describeCrash("%s, %s, length %zu", name, zevra::rowKindOf(*row)->name, length);
-                    row->implementation(x.data(), y.data(), result.data(), length);
+                    Call::call(row->implementation, in.data(), result, &multiplier, length);
                     for (std::size_t i = 0; i < length; ++i)
-                        if (result[i] != wanted) {
+                        if (bitsOf(result[i]) != bitsOf(wanted)) {
                             ADD_FAILURE() << name << ", " << zevra::rowKindOf(*row)->name << ", length " << length
-                                          << ", shifted by " << shift << ": element " << i << " of " << +a << " and "
-                                          << +b << " gave " << +result[i] << ", not " << +wanted;
+                                          << ", shifted by " << shift << ": element " << i << " gave " << show(result[i])
+                                          << ", not " << show(wanted);
                             break;
                         }
                 }
@@ -300,31 +513,78 @@ void expectEverywhere(const char* name, const DispatchEntry<Binary<In, Out>>* ta
 
 TEST(ElementwiseKernelValues, WrapsAndWideResultsInTheVectorLoopAndTheScalarSteps)
 {
-#define EXPECT_EVERYWHERE(function, a, b, wanted) expectEverywhere(#function, zevra::tables::function, a, b, wanted)
+    using namespace zevra::core;
+#define EXPECT_EVERYWHERE(function, Operation, a, b, wanted) \
+    expectEverywhere<BinaryCall<Operation, decltype(a), decltype(wanted)>>(#function, zevra::tables::function, {a, b}, wanted)
     // Unsigned widening differences wrap in the output's width.
-    EXPECT_EVERYWHERE(zevCore_Subtract_V8uV8u_V16u, zev8u(0), zev8u(1), zev16u(65535));
-    EXPECT_EVERYWHERE(zevCore_Subtract_V8uV8u_V16u, zev8u(3), zev8u(5), zev16u(65534));
-    EXPECT_EVERYWHERE(zevCore_Subtract_V16uV16u_V32u, zev16u(0), zev16u(1), zev32u(4294967295u));
-    EXPECT_EVERYWHERE(zevCore_Subtract_V32uV32u_V64u, zev32u(0), zev32u(1), zev64u(18446744073709551615u));
+    EXPECT_EVERYWHERE(zevCore_Subtract_V8uV8u_V16u, Subtract, zev8u(0), zev8u(1), zev16u(65535));
+    EXPECT_EVERYWHERE(zevCore_Subtract_V8uV8u_V16u, Subtract, zev8u(3), zev8u(5), zev16u(65534));
+    EXPECT_EVERYWHERE(zevCore_Subtract_V16uV16u_V32u, Subtract, zev16u(0), zev16u(1), zev32u(4294967295u));
+    EXPECT_EVERYWHERE(zevCore_Subtract_V32uV32u_V64u, Subtract, zev32u(0), zev32u(1), zev64u(18446744073709551615u));
     // Signed widening results are exact; unsigned widening sums carry into the upper half.
-    EXPECT_EVERYWHERE(zevCore_Subtract_V8sV8s_V16s, zev8s(-128), zev8s(127), zev16s(-255));
-    EXPECT_EVERYWHERE(zevCore_Add_V8sV8s_V16s, zev8s(-128), zev8s(-128), zev16s(-256));
-    EXPECT_EVERYWHERE(zevCore_Add_V32uV32u_V64u, zev32u(4294967295u), zev32u(1), zev64u(4294967296u));
-    EXPECT_EVERYWHERE(zevCore_Subtract_V32sV32s_V64s, zev32s(-2147483647 - 1), zev32s(2147483647), zev64s(-4294967295));
+    EXPECT_EVERYWHERE(zevCore_Subtract_V8sV8s_V16s, Subtract, zev8s(-128), zev8s(127), zev16s(-255));
+    EXPECT_EVERYWHERE(zevCore_Add_V8sV8s_V16s, Add, zev8s(-128), zev8s(-128), zev16s(-256));
+    EXPECT_EVERYWHERE(zevCore_Add_V8uV8u_V16u, Add, zev8u(255), zev8u(255), zev16u(510));
+    EXPECT_EVERYWHERE(zevCore_Add_V32uV32u_V64u, Add, zev32u(4294967295u), zev32u(1), zev64u(4294967296u));
+    EXPECT_EVERYWHERE(zevCore_Subtract_V32sV32s_V64s, Subtract, zev32s(-2147483647 - 1), zev32s(2147483647), zev64s(-4294967295));
+    // Products of 8-bit elements: the low byte, and the exact 16-bit products, signed and unsigned.
+    EXPECT_EVERYWHERE(zevCore_Multiply_V8uV8u_V8u, Multiply, zev8u(16), zev8u(17), zev8u(16));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V8uV8u_V8u, Multiply, zev8u(255), zev8u(255), zev8u(1));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V8uV8u_V16u, Multiply, zev8u(255), zev8u(255), zev16u(65025));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V8sV8s_V16s, Multiply, zev8s(-128), zev8s(-128), zev16s(16384));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V8sV8s_V16s, Multiply, zev8s(-128), zev8s(127), zev16s(-16256));
     // Products of 32-bit elements in 64 bits, signed from zero-extended loads.
-    EXPECT_EVERYWHERE(zevCore_Multiply_V32sV32s_V64s, zev32s(-1), zev32s(-1), zev64s(1));
-    EXPECT_EVERYWHERE(zevCore_Multiply_V32sV32s_V64s, zev32s(-2147483647 - 1), zev32s(2147483647), zev64s(-4611686016279904256));
-    EXPECT_EVERYWHERE(zevCore_Multiply_V32sV32s_V64s, zev32s(-2147483647 - 1), zev32s(-2147483647 - 1), zev64s(4611686018427387904));
-    EXPECT_EVERYWHERE(zevCore_Multiply_V32uV32u_V64u, zev32u(4294967295u), zev32u(4294967295u), zev64u(18446744065119617025u));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V32sV32s_V64s, Multiply, zev32s(-1), zev32s(-1), zev64s(1));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V32sV32s_V64s, Multiply, zev32s(-2147483647 - 1), zev32s(2147483647), zev64s(-4611686016279904256));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V32sV32s_V64s, Multiply, zev32s(-2147483647 - 1), zev32s(-2147483647 - 1), zev64s(4611686018427387904));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V32uV32u_V64u, Multiply, zev32u(4294967295u), zev32u(4294967295u), zev64u(18446744065119617025u));
     // Products of 16-bit elements in 32 bits, joined from their low and high halves.
-    EXPECT_EVERYWHERE(zevCore_Multiply_V16sV16s_V32s, zev16s(-32768), zev16s(-32768), zev32s(1073741824));
-    EXPECT_EVERYWHERE(zevCore_Multiply_V16sV16s_V32s, zev16s(-32768), zev16s(32767), zev32s(-1073709056));
-    EXPECT_EVERYWHERE(zevCore_Multiply_V16uV16u_V32u, zev16u(65535), zev16u(65535), zev32u(4294836225u));
-    // Same-width products keep their low bits.
-    EXPECT_EVERYWHERE(zevCore_Multiply_V16uV16u_V16u, zev16u(65535), zev16u(65535), zev16u(1));
-    EXPECT_EVERYWHERE(zevCore_Multiply_V32uV32u_V32u, zev32u(4294967295u), zev32u(65537), zev32u(4294901759u));
-    EXPECT_EVERYWHERE(zevCore_Add_V8uV8u_V8u, zev8u(200), zev8u(100), zev8u(44));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V16sV16s_V32s, Multiply, zev16s(-32768), zev16s(-32768), zev32s(1073741824));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V16sV16s_V32s, Multiply, zev16s(-32768), zev16s(32767), zev32s(-1073709056));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V16uV16u_V32u, Multiply, zev16u(65535), zev16u(65535), zev32u(4294836225u));
+    // Same-width products keep their low bits, 64-bit ones too.
+    EXPECT_EVERYWHERE(zevCore_Multiply_V16uV16u_V16u, Multiply, zev16u(65535), zev16u(65535), zev16u(1));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V32uV32u_V32u, Multiply, zev32u(4294967295u), zev32u(65537), zev32u(4294901759u));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V64uV64u_V64u, Multiply, zev64u(0xFFFFFFFF00000001u), zev64u(0xFFFFFFFF00000001u),
+                      zev64u(0xFFFFFFFE00000001u));
+    EXPECT_EVERYWHERE(zevCore_Multiply_V64uV64u_V64u, Multiply, zev64u(0x123456789ABCDEF1u), zev64u(0xFEDCBA9876543211u),
+                      zev64u(0x123456789ABCDEF1u * 0xFEDCBA9876543211u));
+    EXPECT_EVERYWHERE(zevCore_Add_V8uV8u_V8u, Add, zev8u(200), zev8u(100), zev8u(44));
 #undef EXPECT_EVERYWHERE
+}
+
+TEST(ElementwiseKernelValues, NegationWrapsAndFlipsOnlyTheSignBit)
+{
+    const auto negate = [](const char* name, const auto* table, auto x, auto wanted) {
+        expectEverywhere<NegateCall<decltype(x)>>(name, table, {x}, wanted);
+    };
+    negate("zevCore_Negate_V8s_V8s", zevra::tables::zevCore_Negate_V8s_V8s, zev8s(-128), zev8s(-128));
+    negate("zevCore_Negate_V16s_V16s", zevra::tables::zevCore_Negate_V16s_V16s, zev16s(-32768), zev16s(-32768));
+    negate("zevCore_Negate_V32s_V32s", zevra::tables::zevCore_Negate_V32s_V32s, zev32s(-2147483647 - 1), zev32s(-2147483647 - 1));
+    negate("zevCore_Negate_V64s_V64s", zevra::tables::zevCore_Negate_V64s_V64s, zev64s(1), zev64s(-1));
+    negate("zevCore_Negate_V32f_V32f", zevra::tables::zevCore_Negate_V32f_V32f, 0.0f, -0.0f);
+    // A signalling NaN stays signalling, with its payload.
+    negate("zevCore_Negate_V32f_V32f", zevra::tables::zevCore_Negate_V32f_V32f, std::bit_cast<zev32f>(0x7F800001u),
+           std::bit_cast<zev32f>(0xFF800001u));
+    negate("zevCore_Negate_V64f_V64f", zevra::tables::zevCore_Negate_V64f_V64f, -0.0, 0.0);
+    negate("zevCore_Negate_V64f_V64f", zevra::tables::zevCore_Negate_V64f_V64f, std::bit_cast<zev64f>(0xFFF0000000001234u),
+           std::bit_cast<zev64f>(0x7FF0000000001234u));
+}
+
+// (1 + 2^-12)^2 rounds to 1 + 2^-11 before the sum, which then cancels exactly; a fused
+// multiply-add would keep the 2^-24 of the exact square.
+TEST(ElementwiseKernelValues, MultiplyAddRoundsTheProductBeforeTheSum)
+{
+    const zev32f a32 = std::bit_cast<zev32f>(0x3F800800u), c32 = std::bit_cast<zev32f>(0xBF801000u);
+    expectEverywhere<MultiplyAddCall<zev32f>>("zevCore_MultiplyAdd_V32fV32fV32f_V32f",
+                                              zevra::tables::zevCore_MultiplyAdd_V32fV32fV32f_V32f, {a32, a32, c32}, 0.0f);
+    expectEverywhere<MultiplyAddScalarCall<zev32f>>("zevCore_MultiplyAdd_V32fS32fIV32f_IV32f",
+                                                    zevra::tables::zevCore_MultiplyAdd_V32fS32fIV32f_IV32f, {a32, c32}, 0.0f, a32);
+    const zev64f a64 = 1 + 0x1p-27, c64 = -(1 + 0x1p-26);
+    expectEverywhere<MultiplyAddCall<zev64f>>("zevCore_MultiplyAdd_V64fV64fV64f_V64f",
+                                              zevra::tables::zevCore_MultiplyAdd_V64fV64fV64f_V64f, {a64, a64, c64}, 0.0);
+    expectEverywhere<MultiplyAddScalarCall<zev64f>>("zevCore_MultiplyAdd_V64fS64fIV64f_IV64f",
+                                                    zevra::tables::zevCore_MultiplyAdd_V64fS64fIV64f_IV64f, {a64, c64}, 0.0, a64);
 }
 
 } // namespace

@@ -7,8 +7,13 @@
 // the row the case expects, its slot must receive it; until the kernel lands it is the generic row.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/elementwise_functions.h"
 #include "support/recorded.h"
 
 namespace {
@@ -22,18 +27,21 @@ struct Layout {
     std::vector<const RowKind*> tuned;
 };
 
+// The element-wise tables and the Math tables end with the portable code in AVX2 lanes; the
+// reductions' do not, since lanes would reorder their sums.
 const Layout layouts[] = {
-    {"zevCore_Add_V8uV8u_V8u", {&NehalemSSE2}},
-    {"zevCore_Add_V8uV8u_V16u", {&NehalemSSE4_1}},
-    {"zevCore_Add_V32fV32f_V32f", {&NehalemSSE}},
+    {"zevCore_Add_V8uV8u_V8u", {&NehalemSSE2, &PortableAVX2}},
+    {"zevCore_Add_V8uV8u_V16u", {&NehalemSSE4_1, &PortableAVX2}},
+    {"zevCore_Add_V32fV32f_V32f", {&NehalemSSE, &PortableAVX2}},
     {"zevCore_DotProduct_V32fV32f_S32f", {&NehalemSSE3, &SandyBridgeAVX, &BulldozerFMA4}},
     {"zevCore_DotProduct_V64fV64f_S64f", {&NehalemSSE2SSE3, &SandyBridgeAVX, &BulldozerFMA4, &BonnellSSE2}},
     {"zevCore_SumSquares_V64f_S64f", {&NehalemSSE2SSE3, &SandyBridgeAVX, &BulldozerFMA4}},
-    {"zevMath_Exp_V64f_V64f", {&NehalemSSE4_1, &BulldozerFMA4, &SandyBridgeAVX}},
-    {"zevMath_Log_V64f_V64f", {&NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4}},
-    {"zevMath_Sin_V64f_V64f", {&NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4}},
-    {"zevMath_Tan_V64f_V64f", {&BulldozerFMA4}},
-    {"zevCore_Negate_V32f_V32f", {}},
+    {"zevMath_Exp_V64f_V64f", {&NehalemSSE4_1, &BulldozerFMA4, &SandyBridgeAVX, &PortableAVX2}},
+    {"zevMath_Log_V64f_V64f", {&NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4, &PortableAVX2}},
+    {"zevMath_Sin_V64f_V64f", {&NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4, &PortableAVX2}},
+    {"zevMath_Tan_V64f_V64f", {&BulldozerFMA4, &PortableAVX2}},
+    {"zevCore_Negate_V32f_V32f", {&PortableAVX2}},
+    {"zevCore_Multiply_V8uV8u_V8u", {&PortableAVX2}},
 };
 constexpr std::size_t layoutCount = std::size(layouts);
 
@@ -55,41 +63,52 @@ struct SelectionCase {
 };
 
 const RowKind* const P = &Portable;
+const RowKind* const A = &PortableAVX2;
 
 const SelectionCase selectionCases[] = {
-    // Unknown generations: nothing but portable code, whatever the SIMD features (SSE2 on the
-    // Willamette; AVX2 and FMA3 on the Hygon, whose vendor string no rule knows).
-    {"Willamette", "intel-willamette-pentium-4-1700.txt", {}, {P, P, P, P, P, P, P, P, P, P, P}},
-    {"Hygon Dhyana (unknown vendor)", "hygon-dhyana-c86-7185.txt", {}, {P, P, P, P, P, P, P, P, P, P, P}},
+    // Unknown generations: nothing but portable code, whatever the SIMD features: on the
+    // Willamette (SSE2) in the generic rows; where AVX2 and its registers are there, in AVX2
+    // lanes, as on the Hygon, whose vendor string no rule knows, and on every Intel core since
+    // Skylake and every AMD Zen, whose codes have no chain.
+    {"Willamette", "intel-willamette-pentium-4-1700.txt", {}, {P, P, P, P, P, P, P, P, P, P, P, P}},
+    {"Hygon Dhyana (unknown vendor)", "hygon-dhyana-c86-7185.txt", {}, {A, A, A, P, P, P, A, A, A, A, A, A}},
     {"this build machine (Zen 4: AMD family 25 has no code)", "amd-zen4-epyc-kvm-build-machine.txt", {0x7, 15},
-     {P, P, P, P, P, P, P, P, P, P, P}},
-    // Haswell: the chain reaches Sandy Bridge before Nehalem; no Tan kernel but Bulldozer's.
+     {A, A, A, P, P, P, A, A, A, A, A, A}},
+    {"Skylake", "intel-skylake-core-i7-6700k.txt", {}, {A, A, A, P, P, P, A, A, A, A, A, A}},
+    {"Zen 2", "amd-zen2-ryzen-7-3700x.txt", {}, {A, A, A, P, P, P, A, A, A, A, A, A}},
+    // The same three under a system that saves only the x87 and SSE state: the generic rows.
+    {"Zen 4, AVX state not saved", "amd-zen4-epyc-kvm-build-machine.txt", {0x3, 15}, {P, P, P, P, P, P, P, P, P, P, P, P}},
+    {"Skylake, AVX state not saved", "intel-skylake-core-i7-6700k.txt", {0x3}, {P, P, P, P, P, P, P, P, P, P, P, P}},
+    {"Zen 2, AVX state not saved", "amd-zen2-ryzen-7-3700x.txt", {0x3}, {P, P, P, P, P, P, P, P, P, P, P, P}},
+    // Haswell: the chain reaches Sandy Bridge before Nehalem; no Tan kernel but Bulldozer's, so
+    // Tan, like the exports without any kernel, takes the AVX2 row.
     {"Haswell, AVX state saved", "intel-haswell-core-i7-4770.txt", {0x7, 8},
      {&NehalemSSE2, &NehalemSSE4_1, &NehalemSSE, &SandyBridgeAVX, &SandyBridgeAVX, &SandyBridgeAVX, &SandyBridgeAVX,
-      &SandyBridgeAVX, &SandyBridgeAVX, P, P}},
+      &SandyBridgeAVX, &SandyBridgeAVX, A, A, A}},
     // The same processor under a system that saves only the x87 and SSE state.
     {"Haswell, AVX state not saved", "intel-haswell-core-i7-4770.txt", {0x3, 8},
      {&NehalemSSE2, &NehalemSSE4_1, &NehalemSSE, &NehalemSSE3, &NehalemSSE2SSE3, &NehalemSSE2SSE3, &NehalemSSE4_1,
-      &NehalemSSE4_1, &NehalemSSE4_1, P, P}},
-    // Piledriver: through its chain's Bulldozer entry, before Sandy Bridge and Nehalem.
+      &NehalemSSE4_1, &NehalemSSE4_1, P, P, P}},
+    // Piledriver: through its chain's Bulldozer entry, before Sandy Bridge and Nehalem. It has AVX
+    // but not AVX2, like the Sandy Bridge and the Bulldozer: no AVX2 rows.
     {"Piledriver", "amd-piledriver-fx-8350.txt", {0x7, 8},
      {&NehalemSSE2, &NehalemSSE4_1, &NehalemSSE, &BulldozerFMA4, &BulldozerFMA4, &BulldozerFMA4, &BulldozerFMA4,
-      &BulldozerFMA4, &BulldozerFMA4, &BulldozerFMA4, P}},
+      &BulldozerFMA4, &BulldozerFMA4, &BulldozerFMA4, P, P}},
     {"Bulldozer", "amd-bulldozer-fx-8150.txt", {0x7, 8},
      {&NehalemSSE2, &NehalemSSE4_1, &NehalemSSE, &BulldozerFMA4, &BulldozerFMA4, &BulldozerFMA4, &BulldozerFMA4,
-      &BulldozerFMA4, &BulldozerFMA4, &BulldozerFMA4, P}},
+      &BulldozerFMA4, &BulldozerFMA4, &BulldozerFMA4, P, P}},
     // K10 runs Nehalem kernels, but not those that need SSE 4.1.
     {"K10", "amd-k10-phenom-ii-x4-940.txt", {std::nullopt, 4},
-     {&NehalemSSE2, P, &NehalemSSE, &NehalemSSE3, &NehalemSSE2SSE3, &NehalemSSE2SSE3, P, P, P, P, P}},
+     {&NehalemSSE2, P, &NehalemSSE, &NehalemSSE3, &NehalemSSE2SSE3, &NehalemSSE2SSE3, P, P, P, P, P, P}},
     // The Atoms' chains never reach Nehalem: only the Bonnell dot product.
-    {"Bonnell", "intel-bonnell-atom-d525.txt", {std::nullopt, 4}, {P, P, P, P, &BonnellSSE2, P, P, P, P, P, P}},
-    {"Saltwell", "intel-saltwell-atom-d2500.txt", {std::nullopt, 4}, {P, P, P, P, &BonnellSSE2, P, P, P, P, P, P}},
+    {"Bonnell", "intel-bonnell-atom-d525.txt", {std::nullopt, 4}, {P, P, P, P, &BonnellSSE2, P, P, P, P, P, P, P}},
+    {"Saltwell", "intel-saltwell-atom-d2500.txt", {std::nullopt, 4}, {P, P, P, P, &BonnellSSE2, P, P, P, P, P, P, P}},
     {"Sandy Bridge", "intel-sandy-bridge-core-i7-2600k.txt", {0x7, 8},
      {&NehalemSSE2, &NehalemSSE4_1, &NehalemSSE, &SandyBridgeAVX, &SandyBridgeAVX, &SandyBridgeAVX, &SandyBridgeAVX,
-      &SandyBridgeAVX, &SandyBridgeAVX, P, P}},
+      &SandyBridgeAVX, &SandyBridgeAVX, P, P, P}},
     {"Nehalem", "intel-nehalem-core-i7-920.txt", {std::nullopt, 8},
      {&NehalemSSE2, &NehalemSSE4_1, &NehalemSSE, &NehalemSSE3, &NehalemSSE2SSE3, &NehalemSSE2SSE3, &NehalemSSE4_1,
-      &NehalemSSE4_1, &NehalemSSE4_1, P, P}},
+      &NehalemSSE4_1, &NehalemSSE4_1, P, P, P}},
 };
 
 TEST(DispatchOnRecordedProcessors, LayoutsGiveTheExpectedRowKinds)
@@ -115,50 +134,85 @@ TEST(DispatchOnRecordedProcessors, LibraryTablesGiveTheExpectedRowWhereItExists)
     }
 }
 
+bool hasAvx2WithItsRegisters(const ProcessorInfo& info)
+{
+    using namespace zevra::features;
+    return (info.simdFeatures & (AVX | AVX2)) == (AVX | AVX2) && (info.systemFeatures & OsAVX);
+}
+
+// Processors whose generation no chain names run the portable code for every export: in AVX2
+// lanes wherever the export's table has that row and they have AVX2 and its registers, otherwise
+// in the generic row.
 TEST(DispatchOnRecordedProcessors, UnknownProcessorsRunEveryExportPortable)
 {
     for (const char* dump : {"intel-willamette-pentium-4-1700.txt", "hygon-dhyana-c86-7185.txt", "via-isaiah-nano-l3050.txt",
-                             "zhaoxin-lujiazui-kx-6000g.txt", "amd-zen4-epyc-kvm-build-machine.txt"}) {
-        const ProcessorInfo info = zevra::test::identifyDump(dump, {std::nullopt, 4});
-        EXPECT_EQ(info.preferenceChain[0], 0u) << dump; // unknown, or a generation without a chain
-        for (const zevra::ChosenRow& row : zevra::test::selectionOn(info))
-            EXPECT_EQ(row.kind, P) << dump << ": " << row.exportName;
-    }
+                             "zhaoxin-lujiazui-kx-6000g.txt", "amd-zen4-epyc-kvm-build-machine.txt",
+                             "intel-skylake-core-i7-6700k.txt", "amd-zen2-ryzen-7-3700x.txt"})
+        for (const std::optional<uint64_t> xcr0 : {std::optional<uint64_t>(), std::optional<uint64_t>(0x3)}) {
+            const ProcessorInfo info = zevra::test::identifyDump(dump, {xcr0, 4});
+            EXPECT_EQ(info.preferenceChain[0], 0u) << dump; // unknown, or a generation without a chain
+            const bool avx2 = hasAvx2WithItsRegisters(info);
+            EXPECT_FALSE(xcr0 && avx2) << dump;
+            for (const zevra::ChosenRow& row : zevra::test::selectionOn(info))
+                EXPECT_EQ(row.kind, avx2 && zevra::test::tableHasKind(row.exportName, *A) ? A : P)
+                    << dump << (xcr0 ? ", AVX state not saved" : "") << ": " << row.exportName;
+        }
 }
 
-// The element-wise kernels on real processors: all 32 where the chain reaches Nehalem and SSE 4.1
-// is there; on a K10, without SSE 4.1, the 17 whose rows need only SSE or SSE 2; none on the
-// Atoms, whose chains stop at Bonnell and Saltwell.
+bool elementwise(std::string_view name)
+{
+#define ZEVRA_NAME(name, ...) #name,
+    static const std::set<std::string_view> names = {ZEVRA_BINARY_FUNCTIONS(ZEVRA_NAME) ZEVRA_NEGATE_FUNCTIONS(ZEVRA_NAME)
+                                                         ZEVRA_MULTIPLY_ADD_FUNCTIONS(ZEVRA_NAME)
+                                                             ZEVRA_MULTIPLY_ADD_SCALAR_FUNCTIONS(ZEVRA_NAME)};
+#undef ZEVRA_NAME
+    return names.count(name) == 1;
+}
+
+// The 46 element-wise exports on real processors. The Nehalem kernels (32) where the chain
+// reaches Nehalem and SSE 4.1 is there; on a K10, without SSE 4.1, the 17 whose rows need only
+// SSE or SSE 2; none on the Atoms, whose chains stop at Bonnell and Saltwell. The AVX2 rows
+// wherever AVX2 and its registers are there and no Nehalem kernel is taken: all 46 on the
+// processors no chain knows, and on a Haswell the 14 exports without a Nehalem kernel (the six
+// Negate, the four MultiplyAdd and four Multiply). The generic rows everywhere else.
 TEST(DispatchOnRecordedProcessors, ElementwiseKernelsRunWhereTheChainReachesNehalem)
 {
     struct Case {
         const char* dump;
-        std::size_t kernels;
+        RecordedSettings settings;
+        std::size_t nehalemKernels, avx2Rows;
     };
     const Case cases[] = {
-        {"intel-nehalem-core-i7-920.txt", 32}, {"intel-sandy-bridge-core-i7-2600k.txt", 32},
-        {"intel-haswell-core-i7-4770.txt", 32}, {"amd-piledriver-fx-8350.txt", 32},
-        {"amd-k10-phenom-ii-x4-940.txt", 17}, {"intel-bonnell-atom-d525.txt", 0},
-        {"intel-saltwell-atom-d2500.txt", 0}};
+        {"intel-nehalem-core-i7-920.txt", {}, 32, 0},         {"intel-sandy-bridge-core-i7-2600k.txt", {}, 32, 0},
+        {"intel-haswell-core-i7-4770.txt", {}, 32, 14},       {"intel-haswell-core-i7-4770.txt", {0x3}, 32, 0},
+        {"amd-piledriver-fx-8350.txt", {}, 32, 0},            {"amd-k10-phenom-ii-x4-940.txt", {}, 17, 0},
+        {"intel-bonnell-atom-d525.txt", {}, 0, 0},            {"intel-saltwell-atom-d2500.txt", {}, 0, 0},
+        {"intel-skylake-core-i7-6700k.txt", {}, 0, 46},       {"intel-skylake-core-i7-6700k.txt", {0x3}, 0, 0},
+        {"amd-zen2-ryzen-7-3700x.txt", {}, 0, 46},            {"amd-zen2-ryzen-7-3700x.txt", {0x3}, 0, 0},
+        {"amd-zen4-epyc-kvm-build-machine.txt", {}, 0, 46},   {"amd-zen4-epyc-kvm-build-machine.txt", {0x3}, 0, 0},
+        {"intel-willamette-pentium-4-1700.txt", {}, 0, 0}};
     for (const Case& c : cases) {
-        std::size_t kernels = 0;
-        for (const zevra::ChosenRow& row : zevra::test::selectionOn(zevra::test::identifyDump(c.dump))) {
-            const std::string_view name = row.exportName;
-            const bool elementwise = name.starts_with("zevCore_Add_") || name.starts_with("zevCore_Subtract_") ||
-                                     name.starts_with("zevCore_Multiply_");
-            if (!elementwise)
+        const std::string where = std::string(c.dump) + (c.settings.xcr0 ? ", AVX state not saved" : "");
+        std::size_t kernels = 0, avx2Rows = 0, all = 0;
+        for (const zevra::ChosenRow& row : zevra::test::selectionOn(zevra::test::identifyDump(c.dump, c.settings))) {
+            if (!elementwise(row.exportName))
                 continue;
-            ASSERT_NE(row.kind, nullptr) << c.dump << ": " << name;
+            ++all;
+            ASSERT_NE(row.kind, nullptr) << where << ": " << row.exportName;
             if (row.kind->microarchitecture == zevCpuMicroarchitectureNehalem) {
                 ++kernels;
-                if (c.kernels == 17) {
-                    EXPECT_NE(row.kind, &NehalemSSE4_1) << c.dump << ": " << name;
+                if (c.nehalemKernels == 17) {
+                    EXPECT_NE(row.kind, &NehalemSSE4_1) << where << ": " << row.exportName;
                 }
+            } else if (row.kind == A) {
+                ++avx2Rows;
             } else {
-                EXPECT_EQ(row.kind, P) << c.dump << ": " << name;
+                EXPECT_EQ(row.kind, P) << where << ": " << row.exportName;
             }
         }
-        EXPECT_EQ(kernels, c.kernels) << c.dump;
+        EXPECT_EQ(all, 46u);
+        EXPECT_EQ(kernels, c.nehalemKernels) << where;
+        EXPECT_EQ(avx2Rows, c.avx2Rows) << where;
     }
 }
 
@@ -244,6 +298,9 @@ TEST(RecordedProcessors, IdentifyAsTheirMakersDescribeThem)
         {"amd-k10-phenom-ii-x4-940.txt", zevCpuVendorAMD, zevCpuMicroarchitectureK10, 16, 4, 64 * KB, 64 * KB, 512 * KB, 6 * MB},
         {"amd-bulldozer-fx-8150.txt", zevCpuVendorAMD, zevCpuMicroarchitectureBulldozer, 21, 1, 16 * KB, 64 * KB, 2 * MB, 8 * MB},
         {"amd-piledriver-fx-8350.txt", zevCpuVendorAMD, zevCpuMicroarchitecturePiledriver, 21, 2, 16 * KB, 64 * KB, 2 * MB, 8 * MB},
+        {"intel-skylake-core-i7-6700k.txt", zevCpuVendorIntel, 0, 6, 0x5E, 32 * KB, 32 * KB, 256 * KB, 8 * MB},
+        // A Zen 2 core sees the level 3 of its core complex: 16 MB of the processor's 32 MB.
+        {"amd-zen2-ryzen-7-3700x.txt", zevCpuVendorAMD, 0, 23, 0x71, 32 * KB, 32 * KB, 512 * KB, 16 * MB},
         {"amd-zen4-epyc-kvm-build-machine.txt", zevCpuVendorAMD, 0, 25, 0x11, 32 * KB, 32 * KB, 1 * MB, 32 * MB},
         {"via-isaiah-nano-l3050.txt", zevCpuVendorVIA, 0, 6, 0x0F, 32 * KB, 32 * KB, 1 * MB, 0},
         // Hygon's vendor string is not one of the sixteen: only leaf 0x80000006's level 2 is read.

@@ -168,6 +168,29 @@ TEST(ThisMachine, LogicalProcessorsAreThoseThisProcessMayUse)
     EXPECT_EQ(bool(mask(System) & ZEV_FEATURE_MASK(zevSystemFeatureSingleThread)), count == 1);
 }
 
+// Where no chain names this machine's generation, as for every Intel core since Skylake and every
+// AMD Zen, it runs the portable code for every export: in AVX2 lanes wherever the export's table
+// has that row and Linux reports AVX2 (and "avx", which it keeps only where it saves the AVX
+// registers), in the generic rows otherwise.
+TEST(ThisMachine, WithoutAChainItRunsThePortableCodeInTheWidestLanesItHas)
+{
+    ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
+    if (zevra::processorInfo.preferenceChain[0] != 0)
+        GTEST_SKIP() << "this processor's generation has a chain (the recorded processors cover those)";
+    const std::set<std::string> flags = linuxFlags();
+    const bool avx2 = flags.count("avx2") && flags.count("avx");
+    std::size_t avx2Rows = 0;
+    for (const zevra::ChosenRow& row : zevra::chosenRows(zevra::slots)) {
+        const bool hasRow = zevra::test::tableHasKind(row.exportName, zevra::rows::PortableAVX2);
+        const zevra::RowKind* expected = avx2 && hasRow ? &zevra::rows::PortableAVX2 : &zevra::rows::Portable;
+        EXPECT_EQ(row.kind, expected) << row.exportName;
+        avx2Rows += row.kind == &zevra::rows::PortableAVX2;
+    }
+    if (avx2) {
+        EXPECT_GE(avx2Rows, 46u); // the element-wise exports, and the Math ones once they have the row
+    }
+}
+
 // The dump of this machine in the test data identifies as the machine itself.
 TEST(ThisMachine, ItsRecordedDumpIdentifiesTheSame)
 {

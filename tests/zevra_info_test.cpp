@@ -52,6 +52,23 @@ TEST(ZevraInfo, DescribesARecordedProcessorAndWhatEachExportWouldRun)
         EXPECT_TRUE(contains(run.output, "  " + std::string(row.exportName) + " ")) << row.exportName;
 }
 
+// A Skylake's generation has no chain: the element-wise exports run the portable code in AVX2
+// lanes, the reductions in the generic rows, and everything in the generic rows where the system
+// does not save the AVX registers.
+TEST(ZevraInfo, NamesThePortableAvx2Rows)
+{
+    const std::string dump = zevra::test::cpuidDumpPath("intel-skylake-core-i7-6700k.txt");
+    const ToolRun saved = zevraInfo("--cpuid " + dump);
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    EXPECT_TRUE(contains(saved.output, "  zevCore_Add_V8uV8u_V8u                       portable AVX2\n")) << saved.output;
+    EXPECT_TRUE(contains(saved.output, "  zevCore_Negate_V64f_V64f                     portable AVX2\n")) << saved.output;
+    EXPECT_TRUE(contains(saved.output, "  zevCore_DotProduct_V64fV64f_S64f             portable\n")) << saved.output;
+    const ToolRun notSaved = zevraInfo("--cpuid " + dump + " --xcr0 0x3");
+    ASSERT_EQ(notSaved.status, 0) << notSaved.output;
+    EXPECT_TRUE(contains(notSaved.output, "  zevCore_Add_V8uV8u_V8u                       portable\n")) << notSaved.output;
+    EXPECT_FALSE(contains(notSaved.output, "portable AVX2")) << notSaved.output;
+}
+
 TEST(ZevraInfo, DescribesTheRunningProcessor)
 {
     const ToolRun run = zevraInfo("");

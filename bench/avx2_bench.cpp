@@ -1,0 +1,61 @@
+// Every export with a row "portable AVX2": the plain loop compiled here with -O3 -mavx2 (the
+// anchor), the row's implementation and the generic row's, called directly, at 1 K, 64 K and
+// 4 M elements. Named "avx2:<export>/<variant>/<size>" (--benchmark_filter=^avx2:).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench/buffers.h"
+#include "bench/plain_avx2.h"
+#include "bench/runners.h"
+#include "core/elementwise_functions.h"
+#include "library/dispatch_tables.h"
+#include "zevra.h"
+
+namespace {
+
+template <class Function, class Runner>
+void registerAvx2(const char* name, const zevra::DispatchEntry<Function>* table, Function* plain, Runner runner)
+{
+    const zevra::DispatchEntry<Function>* generic = table;
+    while (!zevra::isGenericRow(*generic))
+        ++generic;
+    for (const zevra::DispatchEntry<Function>* row = table; row != generic; ++row) {
+        if (zevra::rowKindOf(*row) != &zevra::rows::PortableAVX2)
+            continue;
+        const std::string subject = std::string("avx2:") + name;
+        for (const long size : zevra::bench::sizes) {
+            benchmark::RegisterBenchmark((subject + "/plain-avx2").c_str(), runner, plain)->Arg(size);
+            benchmark::RegisterBenchmark((subject + "/avx2").c_str(), runner, row->implementation)->Arg(size);
+            benchmark::RegisterBenchmark((subject + "/portable").c_str(), runner, generic->implementation)->Arg(size);
+        }
+    }
+}
+
+int registerAll()
+{
+    using namespace zevra::bench;
+    const auto binary = [](benchmark::State& state, auto* f) { runBinary(state, f); };
+    const auto unary = [](benchmark::State& state, auto* f) { runUnary(state, f); };
+    const auto multiplyAdd = [](benchmark::State& state, auto* f) { runMultiplyAdd(state, f); };
+    const auto scaled = [](benchmark::State& state, auto* f) { runMultiplyAddScalar(state, f); };
+#define ZEVRA_REGISTER(name, runner) registerAvx2(#name, zevra::tables::name, plainAvx2::name, runner);
+#define ZEVRA_REGISTER_BINARY(name, Operation, In, Out) ZEVRA_REGISTER(name, binary)
+#define ZEVRA_REGISTER_NEGATE(name, T) ZEVRA_REGISTER(name, unary)
+#define ZEVRA_REGISTER_MULTIPLY_ADD(name, T) ZEVRA_REGISTER(name, multiplyAdd)
+#define ZEVRA_REGISTER_MULTIPLY_ADD_SCALAR(name, T) ZEVRA_REGISTER(name, scaled)
+    ZEVRA_BINARY_FUNCTIONS(ZEVRA_REGISTER_BINARY)
+    ZEVRA_NEGATE_FUNCTIONS(ZEVRA_REGISTER_NEGATE)
+    ZEVRA_MULTIPLY_ADD_FUNCTIONS(ZEVRA_REGISTER_MULTIPLY_ADD)
+    ZEVRA_MULTIPLY_ADD_SCALAR_FUNCTIONS(ZEVRA_REGISTER_MULTIPLY_ADD_SCALAR)
+#undef ZEVRA_REGISTER
+#undef ZEVRA_REGISTER_BINARY
+#undef ZEVRA_REGISTER_NEGATE
+#undef ZEVRA_REGISTER_MULTIPLY_ADD
+#undef ZEVRA_REGISTER_MULTIPLY_ADD_SCALAR
+    return 0;
+}
+
+const int registered = registerAll();
+
+} // namespace
