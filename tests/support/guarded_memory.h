@@ -2,18 +2,19 @@
 // that reads or writes past either end of an array crashes the test instead of passing it.
 //
 // A GuardedBuffer is a few read-write pages between two PROT_NONE pages. An array is placed in it
-// at a chosen alignment offset (its address modulo 16) against one of the two guard pages:
+// at a chosen alignment offset (its address modulo 16, or modulo another power of two up to 64)
+// against one of the two guard pages:
 //
 // - Side::start: the array begins `offset` bytes after the leading guard page, so that element 0
 //   touches it when the offset is 0;
-// - Side::end: the array ends fewer than 16 bytes before the trailing guard page, at the last
-//   address with the offset asked for, so that the last element touches it whenever the
-//   array's end falls on a 16-byte boundary (offset + bytes a multiple of 16).
+// - Side::end: the array ends fewer than 16 bytes (the modulus) before the trailing guard page, at
+//   the last address with the offset asked for, so that the last element touches it whenever the
+//   array's end falls on such a boundary (offset + bytes a multiple of 16).
 //
-// Page boundaries are 16-byte aligned, so an array at another offset cannot touch the guard at
-// that end: it lies within 15 bytes of it. Those bytes, and every other byte of the buffer
-// outside the array, hold a known pattern, and untouchedOutside() tells whether any of them
-// changed. A test that sweeps every offset for every length thus meets each length with the last
+// Page boundaries are aligned to the modulus, so an array at another offset cannot touch the guard
+// at that end: it lies within 15 bytes (the modulus less one) of it. Those bytes, and every other
+// byte of the buffer outside the array, hold a known pattern, and untouchedOutside() tells whether
+// any of them changed. A test that sweeps every offset for every length thus meets each length with the last
 // element against the guard page, and catches writes anywhere outside the array.
 //
 // One buffer holds one array at a time; a test with several arrays uses a buffer for each.
@@ -46,7 +47,7 @@ public:
     explicit GuardedBuffer(std::size_t capacity = 4096)
     {
         const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-        bytes_ = (capacity + 16 + page - 1) / page * page;
+        bytes_ = (capacity + 64 + page - 1) / page * page;
         void* mapping = mmap(nullptr, bytes_ + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapping == MAP_FAILED)
             std::abort();
@@ -64,18 +65,18 @@ public:
     GuardedBuffer(const GuardedBuffer&) = delete;
     GuardedBuffer& operator=(const GuardedBuffer&) = delete;
 
-    // Places an array of `count` elements, with its address equal to `offset` modulo 16, against
-    // the guard page of `side`, and fills every byte of the buffer outside it with the pattern.
-    // The elements themselves are left holding the pattern too; the caller fills them.
+    // Places an array of `count` elements, with its address equal to `offset` modulo `modulus`,
+    // against the guard page of `side`, and fills every byte of the buffer outside it with the
+    // pattern. The elements themselves are left holding the pattern too; the caller fills them.
     template <class T>
-    std::span<T> place(std::size_t count, std::size_t offset, Side side)
+    std::span<T> place(std::size_t count, std::size_t offset, Side side, std::size_t modulus = 16)
     {
         const std::size_t size = count * sizeof(T);
-        if (offset >= 16 || size + 16 > bytes_)
+        if (modulus > 64 || (modulus & (modulus - 1)) != 0 || offset >= modulus || size + modulus > bytes_)
             std::abort();
         std::size_t start = offset;
         if (side == Side::end)
-            start = (bytes_ - size - offset) / 16 * 16 + offset; // the last start with this offset
+            start = (bytes_ - size - offset) / modulus * modulus + offset; // the last start with this offset
         std::memcpy(data_, pattern_.data(), bytes_);
         arrayStart_ = start;
         arrayEnd_ = start + size;
