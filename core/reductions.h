@@ -150,6 +150,10 @@ private:
     // registers it frees and multiplying the first `ahead` of them. A round runs only when the
     // next block exists in full; the epilogue adds the last block. Each accumulator thus receives
     // its terms block by block, whatever the overlap.
+    //
+    // The barrier after each reload keeps it after the addition that frees its register: clang
+    // would otherwise load the whole next block first, into registers of its own, and with the
+    // eight accumulators run out of the sixteen and spill in the loop.
     template <class T, class R>
     ZEVRA_ALWAYS_INLINE static void blocks(const T*& x, const T*& y, zevSize& length, R (&a)[accumulators])
     {
@@ -175,6 +179,7 @@ private:
             for (std::size_t j = 0; j < accumulators; ++j) {
                 a[j] = accumulate(a[j], v[j], x + j * L);
                 v[j] = load(x + block + j * L, y + block + j * L);
+                Lanes::barrier(v[j]);
                 if (j < ahead)
                     v[j] = multiply(v[j], x + block + j * L);
             }
