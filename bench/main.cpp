@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     // The baselines that each row of ratios is measured against, by variant name.
-    zevra::bench::RatioReporter reporter({"plain", "plain-sse4.1", "plain-avx2", "glibc", "direct", "textbook", "builtin"});
+    zevra::bench::RatioReporter reporter({"plain", "plain-sse4.1", "plain-avx2", "glibc", "direct", "textbook", "builtin", "portable"});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -13,7 +13,8 @@ endfunction()
 # zevra_bulldozer_kernels([TARGET <target>] SOURCES <files...>)
 #
 # Adds the Bulldozer kernels: the files are compiled into <target> (the library by default) with
-# -mavx -mfma4, and a second time into the FMA3 twins that zevra_fma3_twins() makes for the tests.
+# -mavx -mfma4, and a second time into the FMA3 twins that zevra_fma3_twins() makes for the tests
+# and the benchmarks.
 #
 # No processor made today executes FMA4, so a Bulldozer kernel cannot run where it is built and
 # tested. Its twin is the same source compiled with -mavx -mfma and ZEVRA_FMA3_TWIN defined: the
@@ -33,16 +34,25 @@ function(zevra_bulldozer_kernels)
     foreach(source IN LISTS group_SOURCES)
         cmake_path(ABSOLUTE_PATH source OUTPUT_VARIABLE absolute)
         set_property(GLOBAL APPEND PROPERTY ZEVRA_FMA3_TWIN_SOURCES ${absolute})
+        if(group_TARGET STREQUAL zevra_objects)
+            set_property(GLOBAL APPEND PROPERTY ZEVRA_LIBRARY_FMA3_TWIN_SOURCES ${absolute})
+        endif()
     endforeach()
 endfunction()
 
-# zevra_fma3_twins(<target>)
+# zevra_fma3_twins(<target> [LIBRARY_ONLY])
 #
-# The object library of the FMA3 twins of every file given to zevra_bulldozer_kernels so far, for
-# the tests. Each twin is a generated file that includes its source, so that it has compile
-# options of its own.
+# The object library of the FMA3 twins of every file given to zevra_bulldozer_kernels so far, or
+# with LIBRARY_ONLY of those of the library alone (for the benchmarks, which have none of the
+# tests' own Bulldozer files). Each twin is a generated file that includes its source, so that it
+# has compile options of its own.
 function(zevra_fma3_twins target)
-    get_property(sources GLOBAL PROPERTY ZEVRA_FMA3_TWIN_SOURCES)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "LIBRARY_ONLY" "" "")
+    if(arg_LIBRARY_ONLY)
+        get_property(sources GLOBAL PROPERTY ZEVRA_LIBRARY_FMA3_TWIN_SOURCES)
+    else()
+        get_property(sources GLOBAL PROPERTY ZEVRA_FMA3_TWIN_SOURCES)
+    endif()
     set(twins)
     foreach(source IN LISTS sources)
         file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})

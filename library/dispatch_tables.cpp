@@ -102,10 +102,23 @@ TABLE(zevCore_MultiplyAdd_V32fS32fIV32f_IV32f, row(PortableAVX2, avx2::zevCore_M
 TABLE(zevCore_MultiplyAdd_V64fS64fIV64f_IV64f, row(PortableAVX2, avx2::zevCore_MultiplyAdd_V64fS64fIV64f_IV64f))
 
 // No AVX2 row: see above.
-TABLE(zevCore_DotProduct_V32fV32f_S32f)
-TABLE(zevCore_DotProduct_V64fV64f_S64f)
-TABLE(zevCore_SumSquares_V32f_S32f)
-TABLE(zevCore_SumSquares_V64f_S64f)
+TABLE(zevCore_DotProduct_V32fV32f_S32f,
+      row(NehalemSSE3, nehalem::zevCore_DotProduct_V32fV32f_S32f),
+      row(SandyBridgeAVX, sandybridge::zevCore_DotProduct_V32fV32f_S32f),
+      row(BulldozerFMA4, bulldozer::zevCore_DotProduct_V32fV32f_S32f))
+TABLE(zevCore_DotProduct_V64fV64f_S64f,
+      row(NehalemSSE2SSE3, nehalem::zevCore_DotProduct_V64fV64f_S64f),
+      row(SandyBridgeAVX, sandybridge::zevCore_DotProduct_V64fV64f_S64f),
+      row(BulldozerFMA4, bulldozer::zevCore_DotProduct_V64fV64f_S64f),
+      row(BonnellSSE2, bonnell::zevCore_DotProduct_V64fV64f_S64f))
+TABLE(zevCore_SumSquares_V32f_S32f,
+      row(NehalemSSE3, nehalem::zevCore_SumSquares_V32f_S32f),
+      row(SandyBridgeAVX, sandybridge::zevCore_SumSquares_V32f_S32f),
+      row(BulldozerFMA4, bulldozer::zevCore_SumSquares_V32f_S32f))
+TABLE(zevCore_SumSquares_V64f_S64f,
+      row(NehalemSSE2SSE3, nehalem::zevCore_SumSquares_V64f_S64f),
+      row(SandyBridgeAVX, sandybridge::zevCore_SumSquares_V64f_S64f),
+      row(BulldozerFMA4, bulldozer::zevCore_SumSquares_V64f_S64f))
 
 TABLE(zevMath_Log_V64f_V64f)
 TABLE(zevMath_Exp_V64f_V64f)

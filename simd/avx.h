@@ -23,6 +23,18 @@
 
 namespace zevra::simd {
 
+// The register of 32 bytes of floats or doubles.
+template <class T>
+struct Register256Of;
+template <>
+struct Register256Of<float> {
+    using type = __m256;
+};
+template <>
+struct Register256Of<double> {
+    using type = __m256d;
+};
+
 struct AvxDoubles {
     using D = __m256d;
     using F = __m256;
@@ -103,6 +115,34 @@ struct AvxDoubles {
 
     ZEVRA_ALWAYS_INLINE static void barrier(D& v) { asm volatile("" : "+x"(v)); }
     ZEVRA_ALWAYS_INLINE static void barrier(F& v) { asm volatile("" : "+x"(v)); }
+
+    // -- Reductions: accumulators of float or double lanes, and their first lane alone ---------
+
+    template <class T>
+    using Register = typename Register256Of<T>::type;
+    template <class T>
+    static constexpr std::size_t lanesOf = 32 / sizeof(T);
+    using Half = Sse4_1; // the lanes type of lowerHalf and upperHalf
+
+    template <class T>
+    ZEVRA_ALWAYS_INLINE static Register<T> zero()
+    {
+        if constexpr (std::is_same_v<T, float>)
+            return _mm256_setzero_ps();
+        else
+            return _mm256_setzero_pd();
+    }
+    // The sum in the lower half, blended back into lane 0 alone.
+    ZEVRA_ALWAYS_INLINE static F addToFirstLane(F a, float t)
+    {
+        return _mm256_blend_ps(a, _mm256_castps128_ps256(Half::addToFirstLane(lowerHalf(a), t)), 1);
+    }
+    ZEVRA_ALWAYS_INLINE static D addToFirstLane(D a, double t)
+    {
+        return _mm256_blend_pd(a, _mm256_castpd128_pd256(Half::addToFirstLane(lowerHalf(a), t)), 1);
+    }
+    ZEVRA_ALWAYS_INLINE static float firstLane(F a) { return Half::firstLane(lowerHalf(a)); }
+    ZEVRA_ALWAYS_INLINE static double firstLane(D a) { return Half::firstLane(lowerHalf(a)); }
 };
 
 // The integer lanes of an Avx register: its lower and upper 128-bit halves.

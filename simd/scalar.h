@@ -30,8 +30,16 @@
 //                      independent chains written side by side into one chain after another,
 //                      and a barrier between the steps keeps them interleaved
 //
-// The SIMD types add horizontal sums and half-register access for the reductions, and typed
-// loads and per-element-type integer arithmetic for the Core kernels (sse2.h).
+// For the reductions, every type has accumulators of float or double lanes:
+//
+//   Register<T>, lanesOf<T>    the register of elements of type T (float or double), its lanes
+//   zero<T>()          every lane +0.0
+//   addToFirstLane(v, t)       lane 0 plus the scalar t, rounded; the other lanes as they were
+//   firstLane(v)       lane 0 as a scalar
+//
+// and the SIMD types add horizontal sums and half-register access (with Half, the lanes type of
+// the halves), and typed loads and per-element-type integer arithmetic for the Core kernels
+// (sse2.h).
 #pragma once
 
 #include <algorithm>
@@ -157,6 +165,22 @@ struct ScalarLanes {
 
     ZEVRA_ALWAYS_INLINE static void barrier(D& v) { asm volatile("" : "+x"(v)); }
     ZEVRA_ALWAYS_INLINE static void barrier(F& v) { asm volatile("" : "+x"(v)); }
+
+    // -- Reductions: accumulators of one float or double -------------------------------------
+
+    template <class T>
+    using Register = T;
+    template <class T>
+    static constexpr std::size_t lanesOf = 1;
+    template <class T>
+    ZEVRA_ALWAYS_INLINE static T zero()
+    {
+        return T(0);
+    }
+    ZEVRA_ALWAYS_INLINE static D addToFirstLane(D a, D t) { return a + t; }
+    ZEVRA_ALWAYS_INLINE static F addToFirstLane(F a, F t) { return a + t; }
+    ZEVRA_ALWAYS_INLINE static D firstLane(D a) { return a; }
+    ZEVRA_ALWAYS_INLINE static F firstLane(F a) { return a; }
 
 private:
     ZEVRA_ALWAYS_INLINE static uint32_t low(I v) { return uint32_t(v); }

@@ -253,6 +253,22 @@ struct Sse2 {
 
     ZEVRA_ALWAYS_INLINE static void barrier(D& v) { asm volatile("" : "+x"(v)); }
     ZEVRA_ALWAYS_INLINE static void barrier(F& v) { asm volatile("" : "+x"(v)); }
+
+    // -- Reductions: accumulators of float or double lanes, and their first lane alone ---------
+
+    template <class T>
+    ZEVRA_ALWAYS_INLINE static Register<T> zero()
+    {
+        if constexpr (std::is_same_v<T, float>)
+            return _mm_setzero_ps();
+        else
+            return _mm_setzero_pd();
+    }
+    // ADDSS and ADDSD pass the other lanes of a through unchanged.
+    ZEVRA_ALWAYS_INLINE static F addToFirstLane(F a, float t) { return _mm_add_ss(a, _mm_set_ss(t)); }
+    ZEVRA_ALWAYS_INLINE static D addToFirstLane(D a, double t) { return _mm_add_sd(a, _mm_set_sd(t)); }
+    ZEVRA_ALWAYS_INLINE static float firstLane(F a) { return _mm_cvtss_f32(a); }
+    ZEVRA_ALWAYS_INLINE static double firstLane(D a) { return _mm_cvtsd_f64(a); }
 };
 
 #if defined(__SSE3__)

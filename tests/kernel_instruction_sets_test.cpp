@@ -171,6 +171,58 @@ TEST(KernelInstructionSets, EveryKernelUsesOnlyWhatItsRowRequires)
     EXPECT_GE(checked, 32 + 46);
 }
 
+// The operands of an instruction: its text after the mnemonic, split at the commas that are not
+// inside a memory operand's parentheses.
+std::size_t operandCount(const std::string& instruction)
+{
+    const std::size_t start = instruction.find_first_of(" \t");
+    if (start == std::string::npos)
+        return 0;
+    std::size_t count = 1, depth = 0;
+    for (std::size_t i = start; i < instruction.size(); ++i) {
+        const char c = instruction[i];
+        depth += c == '(';
+        depth -= c == ')';
+        count += c == ',' && depth == 0;
+    }
+    return count;
+}
+
+// No machine at hand runs FMA4, so the tests run the Bulldozer kernels' FMA3 twins; the code that
+// ships must be FMA4's: every function of zevra::bulldozer in the library fuses with the
+// four-operand VFMADDPS, VFMADDPD and their kin, and holds no FMA3 instruction.
+TEST(KernelInstructionSets, BulldozerCodeFusesWithFourOperandFma4Only)
+{
+    static const std::regex fma3(R"(^vf(n?m(add|sub)|maddsub|msubadd)(132|213|231))");
+    static const std::regex fma4(R"(^vf(n?m(add|sub)|maddsub|msubadd)(ps|pd|ss|sd)\b)");
+    std::size_t functions = 0;
+    for (const auto& [name, instructions] : disassembly()) {
+        if (!name.starts_with("zevra::bulldozer::"))
+            continue;
+        ++functions;
+        int fused = 0;
+        for (const Instruction& decoded : instructions) {
+            const std::string& instruction = decoded.text;
+            if (std::regex_search(instruction, fma3))
+                ADD_FAILURE() << name << " uses the FMA3 instruction " << instruction;
+            if (std::regex_search(instruction, fma4)) {
+                EXPECT_EQ(operandCount(instruction), 4u) << name << ": " << instruction;
+                ++fused;
+            }
+        }
+        EXPECT_GT(fused, 0) << name << " has no FMA4 instruction";
+    }
+
+    std::size_t rows = 0;
+#define COUNT(name)                                                                      \
+    for (const auto* row = zevra::tables::name; !zevra::isGenericRow(*row); ++row)      \
+        rows += row->microarchitecture == zevCpuMicroarchitectureBulldozer;
+    ZEVRA_COMPUTATIONAL_EXPORTS(COUNT)
+#undef COUNT
+    EXPECT_GT(rows, 0u);
+    EXPECT_GE(functions, rows) << "fewer functions in zevra::bulldozer than Bulldozer rows";
+}
+
 // The classification itself, on instructions of every set.
 TEST(KernelInstructionSets, InstructionsAreClassifiedByTheirSet)
 {
@@ -211,6 +263,10 @@ TEST(KernelInstructionSets, InstructionsAreClassifiedByTheirSet)
     EXPECT_TRUE(evexEncoded("62 f1 75 28 fe c2"));
     EXPECT_TRUE(evexEncoded("67 62 f1 75 28 fe 04 24"));
     EXPECT_EQ(featuresNeeded(Instruction{"vpaddd %ymm2,%ymm1,%ymm0", true}), ~0ull);
+    EXPECT_EQ(operandCount("vfmaddps %xmm0,-0x80(%rdx),%xmm15,%xmm0"), 4u);
+    EXPECT_EQ(operandCount("vfmaddpd %xmm1,(%rax,%rdx,8),%xmm2,%xmm1"), 4u);
+    EXPECT_EQ(operandCount("vfmadd231pd %ymm2,%ymm1,%ymm0"), 3u);
+    EXPECT_EQ(operandCount("ret"), 0u);
 }
 
 // An inline function or template instance that a kernel's object defines out of line is a weak

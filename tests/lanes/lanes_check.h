@@ -308,6 +308,35 @@ void checkReductions(const LanesInputs& in, LanesReport& report, const char* lan
                 expect(report, same(bitsAs<uint64_t>(sums[lane]), bitsAs<uint64_t>(wanted)), lanes, "horizontalAdd of doubles, lane", lane);
             }
         }
+        // Lane 0 alone, for the peel and tail of a reduction: the scalar sum there, the other
+        // lanes' bits as they were.
+        if constexpr (requires(typename L::D d) { L::addToFirstLane(d, 0.0); }) {
+            double a[L::lanes], sums[L::lanes], zeros[L::lanes];
+            std::memcpy(a, &in.a[at], sizeof a);
+            const double t = bitsAs<double>(in.b[at]);
+            L::storeUnaligned(sums, L::addToFirstLane(L::loadUnaligned(a), t));
+            L::storeUnaligned(zeros, L::template zero<double>());
+            const bool kept = std::memcmp(sums + 1, a + 1, sizeof a - sizeof a[0]) == 0;
+            expect(report, same(bitsAs<uint64_t>(sums[0]), bitsAs<uint64_t>(S::add(a[0], t))) && kept, lanes,
+                   "addToFirstLane of doubles", at);
+            expect(report, bitsAs<uint64_t>(L::firstLane(L::loadUnaligned(a))) == in.a[at], lanes, "firstLane of doubles", at);
+            for (const double zero : zeros)
+                expect(report, bitsAs<uint64_t>(zero) == 0, lanes, "zero of doubles", at);
+        }
+        if constexpr (requires(typename L::F f) { L::addToFirstLane(f, 0.0f); }) {
+            constexpr std::size_t n = sizeof(typename L::F) / sizeof(float);
+            float a[n], sums[n], zeros[n];
+            std::memcpy(a, &in.fa[at], sizeof a);
+            const float t = bitsAs<float>(in.fb[at]);
+            L::storeUnaligned(sums, L::addToFirstLane(L::loadUnaligned(a), t));
+            L::storeUnaligned(zeros, L::template zero<float>());
+            const bool kept = std::memcmp(sums + 1, a + 1, sizeof a - sizeof a[0]) == 0;
+            expect(report, same(widened(sums[0]), widened(S::add(a[0], t))) && kept, lanes, "addToFirstLane of floats", at);
+            expect(report, bitsAs<uint32_t>(L::firstLane(L::loadUnaligned(a))) == bitsAs<uint32_t>(a[0]), lanes,
+                   "firstLane of floats", at);
+            for (const float zero : zeros)
+                expect(report, bitsAs<uint32_t>(zero) == 0, lanes, "zero of floats", at);
+        }
         if constexpr (requires(typename L::D d) { L::upperHalf(d); }) {
             double a[4], halves[4];
             float f[8], floatHalves[8];

@@ -2,8 +2,7 @@
 // that reads or writes past either end of an array crashes the test instead of passing it.
 //
 // A GuardedBuffer is a few read-write pages between two PROT_NONE pages. An array is placed in it
-// at a chosen alignment offset (its address modulo 16, or modulo 32 for kernels with 32-byte
-// vectors) against one of the two guard pages:
+// at a chosen alignment offset (its address modulo 16, or modulo another power of two up to 64) against one of the two guard pages:
 //
 // - Side::start: the array begins `offset` bytes after the leading guard page, so that element 0
 //   touches it when the offset is 0;
@@ -47,7 +46,7 @@ public:
     explicit GuardedBuffer(std::size_t capacity = 4096)
     {
         const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-        bytes_ = (capacity + 32 + page - 1) / page * page;
+        bytes_ = (capacity + 64 + page - 1) / page * page;
         void* mapping = mmap(nullptr, bytes_ + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapping == MAP_FAILED)
             std::abort();
@@ -65,15 +64,14 @@ public:
     GuardedBuffer(const GuardedBuffer&) = delete;
     GuardedBuffer& operator=(const GuardedBuffer&) = delete;
 
-    // Places an array of `count` elements, with its address equal to `offset` modulo `modulus`
-    // (16 or 32), against the guard page of `side`, and fills every byte of the buffer outside it
-    // with the pattern. The elements themselves are left holding the pattern too; the caller
-    // fills them.
+    // Places an array of `count` elements, with its address equal to `offset` modulo `modulus`,
+    // against the guard page of `side`, and fills every byte of the buffer outside it with the
+    // pattern. The elements themselves are left holding the pattern too; the caller fills them.
     template <class T>
     std::span<T> place(std::size_t count, std::size_t offset, Side side, std::size_t modulus = 16)
     {
         const std::size_t size = count * sizeof(T);
-        if ((modulus != 16 && modulus != 32) || offset >= modulus || size + modulus > bytes_)
+        if (modulus > 64 || (modulus & (modulus - 1)) != 0 || offset >= modulus || size + modulus > bytes_)
             std::abort();
         std::size_t start = offset;
         if (side == Side::end)

@@ -1,0 +1,35 @@
+// The Nehalem reduction kernels: 128-bit registers, x brought to a 16-byte boundary, MULPS and
+// ADDPS (MULPD and ADDPD), the tail into A0 before the combination, which ends in HADDPS (HADDPD).
+//
+// Built with SSE3 and nothing later: the binary32 kernels' rows require only SSE and SSE3, those
+// of binary64 SSE2 as well, and the processors that reach them through their chains (an AMD K10,
+// say) may lack SSE4.1.
+#include "core/reductions.h"
+#include "simd/sse2.h"
+
+namespace zevra::nehalem {
+namespace {
+constexpr core::Shape shape{16, core::Step::rounded, core::Tail::beforeCombination};
+} // namespace
+
+zevStatus zevCore_DotProduct_V32fV32f_S32f(const zev32f* x, const zev32f* y, zev32f* result, zevSize length)
+{
+    return core::dotProduct<simd::Sse3, shape>(x, y, result, length);
+}
+
+zevStatus zevCore_DotProduct_V64fV64f_S64f(const zev64f* x, const zev64f* y, zev64f* result, zevSize length)
+{
+    return core::dotProduct<simd::Sse3, shape>(x, y, result, length);
+}
+
+zevStatus zevCore_SumSquares_V32f_S32f(const zev32f* x, zev32f* result, zevSize length)
+{
+    return core::sumSquares<simd::Sse3, shape>(x, result, length);
+}
+
+zevStatus zevCore_SumSquares_V64f_S64f(const zev64f* x, zev64f* result, zevSize length)
+{
+    return core::sumSquares<simd::Sse3, shape>(x, result, length);
+}
+
+} // namespace zevra::nehalem
