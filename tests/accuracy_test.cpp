@@ -31,7 +31,7 @@ TEST(AccuracyMeasure, UlpsAreTheSpacingOfTheExactValuesBinade)
     // exp(0) = 1 exactly, in [1, 2): ulp 2^-52.
     const Input one = exactValues(Function::exp, {0.0})[0];
     EXPECT_EQ(one.hi, 1.0);
-    EXPECT_EQ(one.lo, 0.0);
+    EXPECT_EQ(one.rest, 0.0);
     EXPECT_EQ(one.ulpExponent, -52);
     EXPECT_EQ(ulpsOff(one, 1.0), 0.0L);
     EXPECT_EQ(ulpsOff(one, std::nextafter(1.0, 2.0)), 1.0L);
@@ -40,7 +40,7 @@ TEST(AccuracyMeasure, UlpsAreTheSpacingOfTheExactValuesBinade)
     // [0.5, 1), 2^-53, so that 1.0 is off by a tiny fraction and the double below 1 by one ulp less.
     const Input top = exactValues(Function::sin, {1.5707963267948966})[0];
     EXPECT_EQ(top.hi, 1.0);
-    EXPECT_LT(top.lo, 0.0);
+    EXPECT_LT(top.rest, 0.0);
     EXPECT_EQ(top.ulpExponent, -53);
     EXPECT_LT(ulpsOff(top, 1.0), 1e-10L);
     EXPECT_NEAR(static_cast<double>(ulpsOff(top, std::nextafter(1.0, 0.0))), 1.0, 1e-10);
@@ -49,7 +49,10 @@ TEST(AccuracyMeasure, UlpsAreTheSpacingOfTheExactValuesBinade)
     const Input tiny = exactValues(Function::exp, {-745.0})[0];
     EXPECT_EQ(tiny.ulpExponent, -1074);
     EXPECT_EQ(tiny.hi, smallestSubnormal);
-    EXPECT_NEAR(static_cast<double>(ulpsOff(tiny, 0.0)), 1.0, 0.5);
+    // e^-745 = 0.57 * 2^-1074: rounds up by 0.43 ulp, and 0 is 0.57 ulp off, which a rest that
+    // underflowed as a double would lose.
+    EXPECT_NEAR(static_cast<double>(tiny.rest), -0.43, 0.01);
+    EXPECT_NEAR(static_cast<double>(ulpsOff(tiny, 0.0)), 0.57, 0.01);
 
     // log(1) = 0: the ulp of zero is the smallest subnormal.
     const Input zero = exactValues(Function::log, {1.0})[0];

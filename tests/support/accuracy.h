@@ -4,7 +4,7 @@
 //
 // The exact value of f(x) comes from MPFR at 200 bits, correctly rounded (MPFR reduces the
 // arguments of sin and tan exactly, whatever their size); it is kept as the double nearest to it,
-// the double nearest to the rest, and the exponent of its ulp, so that it is computed once per
+// the rest in ulps and the exponent of its ulp, so that it is computed once per
 // input and reused for every implementation.
 //
 // The ulp is the spacing of the doubles in the binade of the exact value: 2^(e - 52) for an exact
@@ -12,8 +12,10 @@
 // it is 2^-1074 whatever the binade). This is the ulp of the correctly rounded result, except for
 // an exact value just below a power of two that rounds up to it: its error is counted in the
 // spacing below the power of two, the one its neighbours have. The error of a result y is
-// |y - exact| / ulp, computed in long double from the two parts of the exact value (exact to far
-// below an ulp), so that the huge errors of sin and tan far beyond their ranges do not overflow.
+// |y - exact| / ulp = |(y - hi) / ulp - rest|, where hi is the double nearest to the exact value
+// and rest the remainder in ulps (kept in ulps, since as a double it would underflow for subnormal
+// results); computed in long double, so that the huge errors of sin and tan far beyond their
+// ranges do not overflow.
 //
 // Inputs whose result is specified as a special value (exp's +inf above the overflow threshold
 // and +0 below the underflow threshold, log's -inf at +0 and NaN below, NaN from NaN and from the
@@ -166,7 +168,8 @@ inline std::vector<double> specialInputs(Function function)
 struct Input {
     double x;
     Special special;
-    double hi, lo;   // exact = hi + lo, hi the nearest double
+    double hi;       // the double nearest to the exact value
+    double rest;     // exact - hi, in ulps
     int ulpExponent; // ulp = 2^ulpExponent
 };
 
@@ -185,10 +188,11 @@ inline std::vector<Input> exactValues(Function function, const std::vector<doubl
             mpfr_set_d(x, value, MPFR_RNDN);
             exact[static_cast<int>(function)](y, x, MPFR_RNDN);
             input.hi = mpfr_get_d(y, MPFR_RNDN);
-            mpfr_sub_d(rest, y, input.hi, MPFR_RNDN);
-            input.lo = mpfr_get_d(rest, MPFR_RNDN);
             // mpfr_get_exp gives e with 2^(e-1) <= |y| < 2^e.
             input.ulpExponent = mpfr_zero_p(y) ? -1074 : std::max(int(mpfr_get_exp(y)) - 1, -1022) - 52;
+            mpfr_sub_d(rest, y, input.hi, MPFR_RNDN);
+            mpfr_mul_2si(rest, rest, -input.ulpExponent, MPFR_RNDN);
+            input.rest = mpfr_get_d(rest, MPFR_RNDN);
         }
         inputs.push_back(input);
     }
@@ -203,8 +207,7 @@ inline long double ulpsOff(const Input& input, double y)
 {
     if (!std::isfinite(y))
         return std::numeric_limits<long double>::infinity();
-    const long double off = (static_cast<long double>(y) - input.hi) - input.lo;
-    return std::ldexp(std::fabs(off), -input.ulpExponent);
+    return std::fabs(std::ldexp(static_cast<long double>(y) - input.hi, -input.ulpExponent) - input.rest);
 }
 
 struct Measurement {
