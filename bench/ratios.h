@@ -6,6 +6,7 @@
 // (the baselines, such as "plain"), all measured in this run. With --benchmark_repetitions the
 // medians are compared; --benchmark_enable_random_interleaving spreads the repetitions of the
 // variants over the run, so that a slow stretch of the machine does not land on one of them.
+// A row that has a variant named among the second anchors gets a second line of ratios, to it.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -21,7 +22,10 @@ namespace zevra::bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    explicit RatioReporter(std::vector<std::string> anchors) : anchors_(std::move(anchors)) {}
+    explicit RatioReporter(std::vector<std::string> anchors, std::vector<std::string> secondAnchors = {})
+        : anchors_(std::move(anchors)), secondAnchors_(std::move(secondAnchors))
+    {
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -61,15 +65,21 @@ public:
                 for (std::size_t i = 1; i < variants.size(); ++i)
                     if (variants[i] == *anchor)
                         std::rotate(variants.begin(), variants.begin() + i, variants.begin() + i + 1);
-            const double anchor = row.seconds.at(variants.front());
-            std::printf("  %-58s", subject.c_str());
-            for (const std::string& variant : variants) {
-                const double seconds = row.seconds.at(variant);
-                std::printf("  %s %.3f", variant.c_str(), anchor / seconds);
-                if (seconds < 1e-6) // calls this short are about latency: show the time too
-                    std::printf(" (%.2f ns)", seconds * 1e9);
-            }
-            std::printf("\n");
+            const auto ratios = [&](const std::string& label, const std::string& against, bool times) {
+                const double anchor = row.seconds.at(against);
+                std::printf("  %-58s", label.c_str());
+                for (const std::string& variant : variants) {
+                    const double seconds = row.seconds.at(variant);
+                    std::printf("  %s %.3f", variant.c_str(), anchor / seconds);
+                    if (times && seconds < 1e-6) // calls this short are about latency: show the time too
+                        std::printf(" (%.2f ns)", seconds * 1e9);
+                }
+                std::printf("\n");
+            };
+            ratios(subject, variants.front(), true);
+            for (const std::string& second : secondAnchors_)
+                if (second != variants.front() && row.seconds.count(second))
+                    ratios("    against " + second, second, false);
         }
     }
 
@@ -80,6 +90,7 @@ private:
         std::set<std::string> fromMedian;
     };
     std::vector<std::string> anchors_;
+    std::vector<std::string> secondAnchors_;
     std::vector<std::string> order_;
     std::map<std::string, Row> rows_;
 };
