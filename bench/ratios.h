@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -58,13 +59,31 @@ public:
     {
         ConsoleReporter::Finalize();
         std::printf("\nThroughput relative to the anchor, the first variant of each row (higher is faster):\n");
-        for (const std::string& subject : order_) {
+        // Interleaved repetitions arrive in a random order: the rows go by subject, then size, and
+        // the variants by name after the anchors and the second anchors.
+        std::vector<std::string> subjects = order_;
+        std::stable_sort(subjects.begin(), subjects.end(), [](const std::string& a, const std::string& b) {
+            const std::size_t i = a.rfind('/'), j = b.rfind('/');
+            if (a.compare(0, i, b, 0, j) != 0)
+                return a.compare(0, i, b, 0, j) < 0;
+            return std::atoll(a.c_str() + i + 1) < std::atoll(b.c_str() + j + 1);
+        });
+        const auto rank = [&](const std::string& variant) {
+            std::size_t position = 0;
+            for (const auto* names : {&anchors_, &secondAnchors_})
+                for (const std::string& name : *names) {
+                    if (name == variant)
+                        return position;
+                    ++position;
+                }
+            return position;
+        };
+        for (const std::string& subject : subjects) {
             const Row& row = rows_[subject];
             std::vector<std::string> variants = row.order;
-            for (auto anchor = anchors_.rbegin(); anchor != anchors_.rend(); ++anchor)
-                for (std::size_t i = 1; i < variants.size(); ++i)
-                    if (variants[i] == *anchor)
-                        std::rotate(variants.begin(), variants.begin() + i, variants.begin() + i + 1);
+            std::sort(variants.begin(), variants.end());
+            std::stable_sort(variants.begin(), variants.end(),
+                             [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
             const auto ratios = [&](const std::string& label, const std::string& against, bool times) {
                 const double anchor = row.seconds.at(against);
                 std::printf("  %-58s", label.c_str());
