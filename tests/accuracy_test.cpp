@@ -113,8 +113,9 @@ TEST_P(Accuracy, EveryImplementationStaysWithinItsBounds)
                         range.bound ? "" : " (not asserted)");
             EXPECT_EQ(m.measured + m.special, inputsPerRange) << where;
             EXPECT_EQ(m.wrongSpecial, 0u) << where << ": f(" << hex(m.firstWrongSpecial) << ") is not its special value";
-            if (range.bound)
+            if (range.bound) {
                 EXPECT_LE(m.maxUlps, range.bound) << where << ": f(" << hex(m.worst) << ")";
+            }
         }
     }
 
