@@ -15,47 +15,12 @@
 #include <string>
 
 #include "bench/buffers.h"
+#include "bench/math_loops.h"
 #include "bench/peers_avx2.h"
 #include "tests/support/math_implementations.h"
 
 namespace {
-using zevra::bench::Array;
-using zevra::bench::ArrayFunction;
-
-template <double (*function)(double)>
-[[gnu::noinline]] zevStatus glibcLoop(const zev64f* x, zev64f* result, zevSize n)
-{
-    for (zevSize i = 0; i < n; ++i)
-        result[i] = function(x[i]);
-    return zevStatusOk;
-}
-
-double glibcExp(double x) { return std::exp(x); }
-double glibcLog(double x) { return std::log(x); }
-double glibcSin(double x) { return std::sin(x); }
-double glibcTan(double x) { return std::tan(x); }
-
-double uniform(std::mt19937_64& random, double low, double high)
-{
-    return std::uniform_real_distribution<double>(low, high)(random);
-}
-
-using Draw = double (*)(std::mt19937_64&);
-
-void runPeer(benchmark::State& state, ArrayFunction* function, Draw draw)
-{
-    const std::size_t n = std::size_t(state.range(0));
-    Array<zev64f> x(n, 0), result(n, 1);
-    std::mt19937_64 random(42);
-    for (std::size_t i = 0; i < n; ++i)
-        x.data[i] = draw(random);
-    for (auto _ : state) {
-        function(x.data, result.data, n);
-        benchmark::DoNotOptimize(result.data);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
-}
+using namespace zevra::bench;
 
 struct Row {
     const zevra::test::MathExport& function;
@@ -67,8 +32,6 @@ struct Row {
 
 int registerAll()
 {
-    using zevra::bench::libmvecAvx2;
-    using zevra::bench::sleefU10Avx2;
     const auto& exports = zevra::test::mathExports;
     // exp: results from subnormal to near overflow; log: positive numbers of every magnitude;
     // sin and tan: a few dozen periods either side of zero.
@@ -83,8 +46,8 @@ int registerAll()
         const std::string subject = std::string("peers:") + row.function.name + "/";
         const auto add = [&](const std::string& variant, ArrayFunction* function) {
             if (function)
-                for (const long size : zevra::bench::sizes)
-                    benchmark::RegisterBenchmark((subject + variant).c_str(), runPeer, function, row.draw)->Arg(size);
+                for (const long size : sizes)
+                    benchmark::RegisterBenchmark((subject + variant).c_str(), runArrayFunction, function, row.draw)->Arg(size);
         };
         add("glibc", row.glibc);
         if (avx2) {

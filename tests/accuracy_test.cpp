@@ -8,10 +8,15 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/accuracy.h"
+
+namespace zevra::test::accuracy {
+void PrintTo(Function function, std::ostream* out) { *out << exportOf(function).function; }
+} // namespace zevra::test::accuracy
 
 namespace {
 using namespace zevra::test;
