@@ -50,7 +50,7 @@ TEST(ImplementationList, ABulldozerRowWithoutTwinIsListedAsNotRun)
 // Core tables, which have Nehalem rows that every x86-64 machine runs, list those as well.
 TEST(ImplementationList, TheMathTablesStartWithTheirPortableImplementation)
 {
-    const MathFunction* portables[] = {zevra::portable::zevMath_Exp_V64f_V64f, zevra::portable::zevMath_Log_V64f_V64f,
+    MathFunction* const portables[] = {zevra::portable::zevMath_Exp_V64f_V64f, zevra::portable::zevMath_Log_V64f_V64f,
                                        zevra::portable::zevMath_Sin_V64f_V64f, zevra::portable::zevMath_Tan_V64f_V64f};
     for (std::size_t i = 0; i < std::size(mathExports); ++i) {
         const auto found = runnableImplementationsOf(mathExports[i]);
