@@ -8,52 +8,19 @@
 #include <random>
 #include <string>
 
-#include "bench/buffers.h"
+#include "bench/math_loops.h"
 #include "library/implementations.h"
 #include "zevra.h"
 
 namespace {
-using zevra::bench::Array;
-using MathFunction = zevStatus(const zev64f*, zev64f*, zevSize);
-
-template <double (*function)(double)>
-[[gnu::noinline]] zevStatus glibcLoop(const zev64f* x, zev64f* result, zevSize n)
-{
-    for (zevSize i = 0; i < n; ++i)
-        result[i] = function(x[i]);
-    return zevStatusOk;
-}
-
-double glibcExp(double x) { return std::exp(x); }
-double glibcLog(double x) { return std::log(x); }
-double glibcSin(double x) { return std::sin(x); }
-double glibcTan(double x) { return std::tan(x); }
-
-void runMath(benchmark::State& state, MathFunction* function, double (*draw)(std::mt19937_64&))
-{
-    const std::size_t n = std::size_t(state.range(0));
-    Array<zev64f> x(n, 0), result(n, 1);
-    std::mt19937_64 random(42);
-    for (std::size_t i = 0; i < n; ++i)
-        x.data[i] = draw(random);
-    for (auto _ : state) {
-        function(x.data, result.data, n);
-        benchmark::DoNotOptimize(result.data);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
-}
-
-double uniform(std::mt19937_64& random, double low, double high)
-{
-    return std::uniform_real_distribution<double>(low, high)(random);
-}
+using namespace zevra::bench;
+using MathFunction = ArrayFunction;
 
 void registerFunction(const char* name, MathFunction* portable, MathFunction* glibc, double (*draw)(std::mt19937_64&))
 {
     for (const long size : {1L << 10, 1L << 16}) {
-        benchmark::RegisterBenchmark((std::string(name) + "/glibc").c_str(), runMath, glibc, draw)->Arg(size);
-        benchmark::RegisterBenchmark((std::string(name) + "/portable").c_str(), runMath, portable, draw)->Arg(size);
+        benchmark::RegisterBenchmark((std::string(name) + "/glibc").c_str(), runArrayFunction, glibc, draw)->Arg(size);
+        benchmark::RegisterBenchmark((std::string(name) + "/portable").c_str(), runArrayFunction, portable, draw)->Arg(size);
     }
 }
 

@@ -6,12 +6,14 @@
 // (the baselines, such as "plain"), all measured in this run. With --benchmark_repetitions the
 // medians are compared; --benchmark_enable_random_interleaving spreads the repetitions of the
 // variants over the run, so that a slow stretch of the machine does not land on one of them.
+// A row that has a variant named among the second anchors gets a second line of ratios, to it.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -21,7 +23,10 @@ namespace zevra::bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    explicit RatioReporter(std::vector<std::string> anchors) : anchors_(std::move(anchors)) {}
+    explicit RatioReporter(std::vector<std::string> anchors, std::vector<std::string> secondAnchors = {})
+        : anchors_(std::move(anchors)), secondAnchors_(std::move(secondAnchors))
+    {
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -54,22 +59,46 @@ public:
     {
         ConsoleReporter::Finalize();
         std::printf("\nThroughput relative to the anchor, the first variant of each row (higher is faster):\n");
-        for (const std::string& subject : order_) {
+        // Interleaved repetitions arrive in a random order: the rows go by subject, then size, and
+        // the variants by name after the anchors and the second anchors.
+        std::vector<std::string> subjects = order_;
+        std::stable_sort(subjects.begin(), subjects.end(), [](const std::string& a, const std::string& b) {
+            const std::size_t i = a.rfind('/'), j = b.rfind('/');
+            if (a.compare(0, i, b, 0, j) != 0)
+                return a.compare(0, i, b, 0, j) < 0;
+            return std::atoll(a.c_str() + i + 1) < std::atoll(b.c_str() + j + 1);
+        });
+        const auto rank = [&](const std::string& variant) {
+            std::size_t position = 0;
+            for (const auto* names : {&anchors_, &secondAnchors_})
+                for (const std::string& name : *names) {
+                    if (name == variant)
+                        return position;
+                    ++position;
+                }
+            return position;
+        };
+        for (const std::string& subject : subjects) {
             const Row& row = rows_[subject];
             std::vector<std::string> variants = row.order;
-            for (auto anchor = anchors_.rbegin(); anchor != anchors_.rend(); ++anchor)
-                for (std::size_t i = 1; i < variants.size(); ++i)
-                    if (variants[i] == *anchor)
-                        std::rotate(variants.begin(), variants.begin() + i, variants.begin() + i + 1);
-            const double anchor = row.seconds.at(variants.front());
-            std::printf("  %-58s", subject.c_str());
-            for (const std::string& variant : variants) {
-                const double seconds = row.seconds.at(variant);
-                std::printf("  %s %.3f", variant.c_str(), anchor / seconds);
-                if (seconds < 1e-6) // calls this short are about latency: show the time too
-                    std::printf(" (%.2f ns)", seconds * 1e9);
-            }
-            std::printf("\n");
+            std::sort(variants.begin(), variants.end());
+            std::stable_sort(variants.begin(), variants.end(),
+                             [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+            const auto ratios = [&](const std::string& label, const std::string& against, bool times) {
+                const double anchor = row.seconds.at(against);
+                std::printf("  %-58s", label.c_str());
+                for (const std::string& variant : variants) {
+                    const double seconds = row.seconds.at(variant);
+                    std::printf("  %s %.3f", variant.c_str(), anchor / seconds);
+                    if (times && seconds < 1e-6) // calls this short are about latency: show the time too
+                        std::printf(" (%.2f ns)", seconds * 1e9);
+                }
+                std::printf("\n");
+            };
+            ratios(subject, variants.front(), true);
+            for (const std::string& second : secondAnchors_)
+                if (second != variants.front() && row.seconds.count(second))
+                    ratios("    against " + second, second, false);
         }
     }
 
@@ -80,6 +109,7 @@ private:
         std::set<std::string> fromMedian;
     };
     std::vector<std::string> anchors_;
+    std::vector<std::string> secondAnchors_;
     std::vector<std::string> order_;
     std::map<std::string, Row> rows_;
 };

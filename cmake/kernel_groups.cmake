@@ -60,6 +60,10 @@ function(zevra_fma3_twins target)
         file(CONFIGURE OUTPUT ${twin} CONTENT "// The FMA3 twin of ${name} (see zevra_bulldozer_kernels).\n#include \"${source}\"\n")
         list(APPEND twins ${twin})
     endforeach()
+    if(NOT twins) # no Bulldozer kernels (yet): an object library without objects
+        set(twins ${CMAKE_CURRENT_BINARY_DIR}/fma3_twins/none.cpp)
+        file(CONFIGURE OUTPUT ${twins} CONTENT "// No Bulldozer kernels to twin.\n")
+    endif()
     add_library(${target} OBJECT ${twins})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
     target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:zevra_objects,COMPILE_OPTIONS>

@@ -1,0 +1,143 @@
+// The error of every implementation of exp, log, sin and tan that runs on this machine (the FMA3
+// twins for the Bulldozer kernels), against MPFR, on 10^5 reproducible random inputs per range
+// (tests/support/accuracy.h): at most 1 ulp for exp, 1.5 ulp for log, 1.5 ulp for sin where
+// |x| <= 4e5 and 3 ulp for tan where |x| <= 10. Beyond those ranges the errors are measured and
+// printed, not asserted. Inputs with a special result must give exactly that special value.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/accuracy.h"
+
+namespace zevra::test::accuracy {
+void PrintTo(Function function, std::ostream* out) { *out << exportOf(function).function; }
+} // namespace zevra::test::accuracy
+
+namespace {
+using namespace zevra::test;
+using namespace zevra::test::accuracy;
+
+std::string hex(double x)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(std::bit_cast<uint64_t>(x)));
+    return text;
+}
+
+// The definition of the ulp, where it matters: exact results, just below a power of two,
+// subnormal and zero.
+TEST(AccuracyMeasure, UlpsAreTheSpacingOfTheExactValuesBinade)
+{
+    // exp(0) = 1 exactly, in [1, 2): ulp 2^-52.
+    const Input one = exactValues(Function::exp, {0.0})[0];
+    EXPECT_EQ(one.hi, 1.0);
+    EXPECT_EQ(one.rest, 0.0);
+    EXPECT_EQ(one.ulpExponent, -52);
+    EXPECT_EQ(ulpsOff(one, 1.0), 0.0L);
+    EXPECT_EQ(ulpsOff(one, std::nextafter(1.0, 2.0)), 1.0L);
+
+    // sin of the double nearest pi/2 lies just below 1 and rounds to 1: counted in the spacing of
+    // [0.5, 1), 2^-53, so that 1.0 is off by a tiny fraction and the double below 1 by one ulp less.
+    const Input top = exactValues(Function::sin, {1.5707963267948966})[0];
+    EXPECT_EQ(top.hi, 1.0);
+    EXPECT_LT(top.rest, 0.0);
+    EXPECT_EQ(top.ulpExponent, -53);
+    EXPECT_LT(ulpsOff(top, 1.0), 1e-10L);
+    EXPECT_NEAR(static_cast<double>(ulpsOff(top, std::nextafter(1.0, 0.0))), 1.0, 1e-10);
+
+    // exp(-745) is below the smallest normal: ulp 2^-1074, the subnormals' spacing.
+    const Input tiny = exactValues(Function::exp, {-745.0})[0];
+    EXPECT_EQ(tiny.ulpExponent, -1074);
+    EXPECT_EQ(tiny.hi, smallestSubnormal);
+    // e^-745 = 0.57 * 2^-1074: rounds up by 0.43 ulp, and 0 is 0.57 ulp off, which a rest that
+    // underflowed as a double would lose.
+    EXPECT_NEAR(static_cast<double>(tiny.rest), -0.43, 0.01);
+    EXPECT_NEAR(static_cast<double>(ulpsOff(tiny, 0.0)), 0.57, 0.01);
+
+    // log(1) = 0: the ulp of zero is the smallest subnormal.
+    const Input zero = exactValues(Function::log, {1.0})[0];
+    EXPECT_EQ(zero.hi, 0.0);
+    EXPECT_EQ(zero.ulpExponent, -1074);
+    EXPECT_EQ(ulpsOff(zero, smallestSubnormal), 1.0L);
+
+    // A NaN result of an ordinary input is infinitely wrong; special inputs are not measured.
+    EXPECT_TRUE(std::isinf(ulpsOff(one, std::nan(""))));
+    EXPECT_EQ(exactValues(Function::log, {-1.0})[0].special, Special::nan);
+    EXPECT_EQ(exactValues(Function::exp, {710.0})[0].special, Special::plusInfinity);
+}
+
+// A function off by exactly one double from the correctly rounded result is measured between
+// 0.5 and 1.5 ulps, and a special value it gets wrong is counted.
+zevStatus nextAboveExp(const zev64f* x, zev64f* result, zevSize length)
+{
+    for (zevSize i = 0; i < length; ++i)
+        result[i] = x[i] > EXP_MAX ? 0.0 : std::nextafter(exactValues(Function::exp, {x[i]})[0].hi, INFINITY);
+    return zevStatusOk;
+}
+
+TEST(AccuracyMeasure, MeasuresAKnownErrorAndCountsWrongSpecialValues)
+{
+    const Range range{Function::exp, "test", Draw::uniform, -2.0, 711.0, false, 1.0, 7};
+    const std::vector<Input> inputs = exactValues(Function::exp, drawInputs(range, 500));
+    const Measurement m = measure(inputs, nextAboveExp);
+    EXPECT_GT(m.special, 0u);
+    EXPECT_EQ(m.wrongSpecial, m.special);
+    EXPECT_EQ(m.measured + m.special, inputs.size());
+    EXPECT_GT(m.maxUlps, 1.0L);
+    EXPECT_LE(m.maxUlps, 1.5L);
+    EXPECT_GT(m.meanUlps(), 0.5L);
+    EXPECT_LT(m.meanUlps(), 1.5L);
+}
+
+class Accuracy : public ::testing::TestWithParam<Function> {};
+
+TEST_P(Accuracy, EveryImplementationStaysWithinItsBounds)
+{
+    const MathExport& function = exportOf(GetParam());
+    const std::vector<MathImplementation> implementations = implementationsOf(function);
+    for (const MathImplementation& implementation : implementations)
+        if (!implementation.function)
+            std::printf("%s, %s: not measured here, %s\n", function.function, implementation.name.c_str(),
+                        implementation.whyNot.c_str());
+
+    for (const Range& range : ranges) {
+        if (range.function != GetParam())
+            continue;
+        const std::vector<Input> inputs = exactValues(range);
+        for (const MathImplementation& implementation : implementations) {
+            if (!implementation.function)
+                continue;
+            const Measurement m = measure(inputs, implementation.function);
+            const std::string where = std::string(function.function) + " on " + range.label + ", " + implementation.name;
+            std::printf("%-60s max %8.3Lg  mean %8.3Lg ulp%s\n", where.c_str(), m.maxUlps, m.meanUlps(),
+                        range.bound ? "" : " (not asserted)");
+            EXPECT_EQ(m.measured + m.special, inputsPerRange) << where;
+            EXPECT_EQ(m.wrongSpecial, 0u) << where << ": f(" << hex(m.firstWrongSpecial) << ") is not its special value";
+            if (range.bound) {
+                EXPECT_LE(m.maxUlps, range.bound) << where << ": f(" << hex(m.worst) << ")";
+            }
+        }
+    }
+
+    const std::vector<Input> specials = exactValues(GetParam(), specialInputs(GetParam()));
+    for (const MathImplementation& implementation : implementations) {
+        if (!implementation.function)
+            continue;
+        const Measurement m = measure(specials, implementation.function);
+        EXPECT_EQ(m.special, specials.size());
+        EXPECT_EQ(m.wrongSpecial, 0u) << function.function << ", " << implementation.name << ": f("
+                                      << hex(m.firstWrongSpecial) << ") is not its special value";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, Accuracy, ::testing::Values(Function::exp, Function::log, Function::sin, Function::tan),
+                         [](const ::testing::TestParamInfo<Function>& info) {
+                             return std::string(exportOf(info.param).function);
+                         });
+
+} // namespace

@@ -1,0 +1,409 @@
+// zevra-accuracy: the error in ulps of every implementation of exp, log, sin and tan that runs on
+// this machine (Bulldozer kernels as their FMA3 twins), against MPFR, on the ranges and inputs of
+// the accuracy test (tests/support/accuracy.h): a Markdown table of the largest and the mean
+// error per implementation and range, and a PNG plot of the error over x.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/accuracy.h"
+#include "tools/plot.h"
+#include "zevra.h"
+
+namespace {
+using namespace zevra::test;
+using namespace zevra::test::accuracy;
+using zevra::plot::Canvas;
+
+const char usage[] =
+    "Usage: zevra-accuracy [--table FILE] [--plot FILE] [--readme FILE]\n"
+    "\n"
+    "Measures the error in ulps of every implementation of exp, log, sin and tan that runs on this\n"
+    "machine (the Bulldozer kernels as their FMA3 twins) against MPFR, on 100000 reproducible\n"
+    "random inputs per range, and writes the largest and the mean error per implementation and\n"
+    "range as a Markdown table.\n"
+    "\n"
+    "  --table FILE   write the table to FILE (default: standard output, unless --readme is given)\n"
+    "  --plot FILE    write a PNG plot of the error over x, one panel per function and range\n"
+    "  --readme FILE  replace the table in FILE, between the lines\n"
+    "                 <!-- zevra-accuracy table --> and <!-- end of zevra-accuracy table -->\n"
+    "  --help         this text\n";
+
+const char tableStart[] = "<!-- zevra-accuracy table -->";
+const char tableEnd[] = "<!-- end of zevra-accuracy table -->";
+
+struct Result {
+    std::string implementation;
+    Measurement measurement;
+    std::vector<double> errors; // per input, NaN for the special ones
+};
+
+struct RangeResults {
+    const Range* range;
+    std::vector<double> xs;
+    std::vector<Result> results;
+};
+
+std::string format(const char* pattern, auto... values)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
+
+std::string ulps(long double value)
+{
+    if (std::isinf(value))
+        return "inf";
+    return value < 1000 ? format("%.3Lf", value) : format("%.2Le", value);
+}
+
+// A pipe would end the cell.
+std::string markdownCell(const std::string& text)
+{
+    std::string cell;
+    for (const char c : text)
+        cell += c == '|' ? std::string("\\|") : std::string(1, c);
+    return cell;
+}
+
+std::string processorName()
+{
+    char text[256];
+    zevSize length = sizeof text;
+    if (zevLibrary_GetString(zevEnumerationCpuFullName, 0, text, &length) != zevStatusOk)
+        return "this processor";
+    return std::string(text, length);
+}
+
+// Implementation names in the order of their first appearance, which is their column and colour.
+std::vector<std::string> implementationNames(const std::vector<RangeResults>& all)
+{
+    std::vector<std::string> names;
+    for (const RangeResults& range : all)
+        for (const Result& result : range.results)
+            if (std::find(names.begin(), names.end(), result.implementation) == names.end())
+                names.push_back(result.implementation);
+    return names;
+}
+
+std::string table(const std::vector<RangeResults>& all)
+{
+    const std::vector<std::string> names = implementationNames(all);
+    std::ostringstream out;
+    out << "Largest / mean error in ulps against MPFR, " << inputsPerRange << " random inputs per range (fixed seeds), on "
+        << processorName() << ". \"special\" counts the inputs whose result is a special value (+inf, +0, -inf or NaN), "
+        << "which are checked to be that value instead of measured. Bounds marked \"-\" are not asserted: the errors are "
+        << "measured there, beyond the range the algorithm is accurate in.\n\n";
+    out << "| function | inputs | bound | special |";
+    for (const std::string& name : names)
+        out << " " << markdownCell(name) << " |";
+    out << "\n|---|---|---|---|";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out << "---|";
+    out << "\n";
+    for (const RangeResults& range : all) {
+        const MathExport& function = exportOf(range.range->function);
+        out << "| " << function.function << " | " << markdownCell(range.range->label) << " | "
+            << (range.range->bound ? format("%g", range.range->bound) : "-") << " | "
+            << (range.results.empty() ? 0 : range.results.front().measurement.special) << " |";
+        for (const std::string& name : names) {
+            const auto result = std::find_if(range.results.begin(), range.results.end(),
+                                             [&](const Result& r) { return r.implementation == name; });
+            if (result == range.results.end())
+                out << " |";
+            else
+                out << " " << ulps(result->measurement.maxUlps) << " / " << ulps(result->measurement.meanUlps()) << " |";
+        }
+        out << "\n";
+    }
+    for (const MathExport& function : mathExports)
+        for (const MathImplementation& implementation : implementationsOf(function))
+            if (!implementation.function)
+                out << "\nNot measured here: " << function.function << ", " << implementation.name << " ("
+                    << implementation.whyNot << ").\n";
+    return out.str();
+}
+
+// The plot: one panel per range, a row per function; in each, a dot per input and implementation
+// (in their light colours, later implementations over earlier ones) and, per pixel column, the
+// largest error of each implementation as a line in its full colour.
+namespace colours {
+enum : uint8_t { background, ink, grid, axis, bound, firstImplementation };
+}
+
+const zevra::plot::Colour strong[] = {{31, 119, 180}, {255, 127, 14}, {44, 160, 44}, {148, 103, 189},
+                                      {140, 86, 75},  {227, 119, 194}, {188, 189, 34}, {23, 190, 207}};
+
+uint8_t strongColour(std::size_t implementation) { return uint8_t(colours::firstImplementation + 2 * (implementation % 8)); }
+uint8_t lightColour(std::size_t implementation) { return uint8_t(strongColour(implementation) + 1); }
+
+std::vector<zevra::plot::Colour> palette()
+{
+    std::vector<zevra::plot::Colour> entries = {{255, 255, 255}, {0, 0, 0}, {228, 228, 228}, {110, 110, 110}, {200, 0, 0}};
+    for (const auto& colour : strong) {
+        entries.push_back(colour);
+        const auto light = [](uint8_t c) { return uint8_t(c + (255 - c) * 2 / 3); };
+        entries.push_back({light(colour.red), light(colour.green), light(colour.blue)});
+    }
+    return entries;
+}
+
+// Where a value lands on an axis of a panel, 0 to 1.
+struct Scale {
+    bool logarithmic;
+    double low, high; // logarithmic: of log10 of the value
+    double position(double value) const
+    {
+        if (logarithmic)
+            value = std::log10(std::max(value, std::pow(10.0, low)));
+        return (value - low) / (high - low);
+    }
+};
+
+struct Tick {
+    double value;
+    std::string label;
+};
+
+Scale errorScale(const RangeResults& range, std::vector<Tick>& ticks)
+{
+    long double largest = 0;
+    for (const Result& result : range.results)
+        if (std::isfinite(result.measurement.maxUlps))
+            largest = std::max(largest, result.measurement.maxUlps);
+    const double roof = std::max<double>(range.range->bound, double(largest));
+    if (roof <= 5) {
+        const double step = roof <= 2 ? 0.25 : 0.5;
+        const double top = std::ceil(roof * 1.1 / step) * step;
+        for (double value = 0; value <= top + step / 2; value += step)
+            ticks.push_back({value, format("%g", value)});
+        return {false, 0, top};
+    }
+    const double top = std::ceil(std::log10(roof));
+    const double bottom = -2;
+    const int every = int(std::ceil((top - bottom) / 6));
+    for (double decade = bottom; decade <= top; decade += every)
+        ticks.push_back({std::pow(10.0, decade), format("1e%+d", int(decade))});
+    return {true, bottom, top};
+}
+
+// 1, 2 or 5 times a power of ten, the smallest at least span / count.
+double niceStep(double span, int count)
+{
+    const double rough = span / count, decade = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double multiple : {1.0, 2.0, 5.0})
+        if (multiple * decade >= rough)
+            return multiple * decade;
+    return 10 * decade;
+}
+
+// Short enough for the axis: 4e5 rather than 400000.
+std::string shortNumber(double value)
+{
+    if (value == 0 || (std::fabs(value) >= 1e-3 && std::fabs(value) < 1e4))
+        return format("%g", value);
+    const int exponent = int(std::floor(std::log10(std::fabs(value)) + 1e-9));
+    return format("%ge%d", value / std::pow(10.0, exponent), exponent);
+}
+
+Scale inputScale(const Range& range, std::vector<Tick>& ticks)
+{
+    if (range.draw == Draw::uniform) {
+        const double step = niceStep(range.high - range.low, 4);
+        for (double value = std::ceil(range.low / step) * step; value <= range.high; value += step)
+            ticks.push_back({value, shortNumber(std::fabs(value) < step / 2 ? 0.0 : value)});
+        return {false, range.low, range.high};
+    }
+    const double low = std::log10(range.low), high = std::log10(range.high);
+    const double every = std::max(1.0, niceStep(high - low, 4));
+    for (double decade = std::ceil(low / every) * every; decade <= high; decade += every)
+        ticks.push_back({std::pow(10.0, decade), decade == 0 ? "1" : format("1e%d", int(decade))});
+    return {true, low, high};
+}
+
+void drawPanel(Canvas& canvas, int left, int top, int width, int height, const RangeResults& range,
+               const std::vector<std::string>& names)
+{
+    constexpr int marginLeft = 84, marginRight = 16, marginTop = 34, marginBottom = 50;
+    const int x0 = left + marginLeft, x1 = left + width - marginRight;
+    const int y0 = top + marginTop, y1 = top + height - marginBottom; // y1 is the axis, at the bottom
+    const Range& r = *range.range;
+
+    canvas.text(left + marginLeft, top + 8, std::string(exportOf(r.function).function) + ", " + r.label, colours::ink);
+
+    std::vector<Tick> yTicks, xTicks;
+    const Scale y = errorScale(range, yTicks), x = inputScale(r, xTicks);
+    const auto row = [&](double error) {
+        const double p = std::isfinite(error) ? std::clamp(y.position(error), 0.0, 1.0) : 1.0;
+        return y1 - int(std::lround(p * (y1 - y0)));
+    };
+    const auto column = [&](double input) {
+        const double value = x.logarithmic ? std::fabs(input) : input;
+        return x0 + int(std::lround(std::clamp(x.position(value), 0.0, 1.0) * (x1 - x0)));
+    };
+
+    for (const Tick& tick : yTicks) {
+        const int at = row(tick.value);
+        canvas.horizontal(x0, x1, at, colours::grid);
+        canvas.text(x0 - 8 - Canvas::textWidth(tick.label), at - 7, tick.label, colours::axis);
+    }
+    for (const Tick& tick : xTicks) {
+        const int at = column(tick.value);
+        canvas.vertical(at, y1, y1 + 5, colours::axis);
+        const int labelWidth = Canvas::textWidth(tick.label);
+        canvas.text(std::clamp(at - labelWidth / 2, left, left + width - labelWidth), y1 + 10, tick.label, colours::axis);
+    }
+    canvas.text(x1 - Canvas::textWidth(x.logarithmic ? "|x|" : "x"), y1 + 30, x.logarithmic ? "|x|" : "x", colours::axis);
+    canvas.text(left + 4, top + 8, "ulp", colours::axis);
+
+    const std::size_t columns = std::size_t(x1 - x0 + 1);
+    std::vector<std::vector<int>> envelopes;
+    for (const Result& result : range.results) {
+        const std::size_t colour = std::size_t(std::find(names.begin(), names.end(), result.implementation) - names.begin());
+        std::vector<int> envelope(columns, -1); // the highest row of the column, or -1
+        for (std::size_t i = 0; i < range.xs.size(); ++i) {
+            if (std::isnan(result.errors[i]))
+                continue;
+            const int cx = column(range.xs[i]), cy = row(result.errors[i]);
+            canvas.set(cx, cy, lightColour(colour));
+            int& highest = envelope[std::size_t(cx - x0)];
+            if (highest < 0 || cy < highest)
+                highest = cy;
+        }
+        envelopes.push_back(std::move(envelope));
+    }
+    for (std::size_t k = 0; k < range.results.size(); ++k) {
+        const std::size_t colour =
+            std::size_t(std::find(names.begin(), names.end(), range.results[k].implementation) - names.begin());
+        const std::vector<int>& envelope = envelopes[k];
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (envelope[c] < 0)
+                continue;
+            const int from = c > 0 && envelope[c - 1] >= 0 ? envelope[c - 1] : envelope[c];
+            canvas.vertical(x0 + int(c), from, envelope[c], strongColour(colour));
+        }
+    }
+    if (r.bound) {
+        const int at = row(r.bound);
+        canvas.horizontal(x0, x1, at, colours::bound, 6);
+        canvas.text(x1 - Canvas::textWidth("bound"), at - 18, "bound", colours::bound);
+    } else {
+        canvas.text(x0 + 8, y0 + 4, "no bound asserted", colours::bound);
+    }
+    canvas.vertical(x0, y0, y1, colours::ink);
+    canvas.horizontal(x0, x1, y1, colours::ink);
+}
+
+std::vector<uint8_t> plot(const std::vector<RangeResults>& all)
+{
+    const std::vector<std::string> names = implementationNames(all);
+    constexpr int panelWidth = 440, panelHeight = 300, header = 96, functions = 4;
+    int columns = 0;
+    for (int f = 0; f < functions; ++f)
+        columns = std::max<int>(columns, int(std::count_if(all.begin(), all.end(), [&](const RangeResults& r) {
+                                    return static_cast<int>(r.range->function) == f;
+                                })));
+    Canvas canvas(panelWidth * columns + 20, header + panelHeight * functions + 10, palette());
+    canvas.text(20, 12,
+                format("Error in ulps against MPFR, %zu random inputs per range: a dot per input, a line for the largest "
+                       "error per pixel column",
+                       inputsPerRange),
+                colours::ink);
+    int legendX = 20;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        canvas.fill(legendX, 44, legendX + 24, 56, strongColour(i));
+        canvas.text(legendX + 32, 44, names[i], colours::ink);
+        legendX += 32 + Canvas::textWidth(names[i]) + 36;
+    }
+    canvas.text(20, 70, "Implementations that give the same results draw the same dots and lines: the last one listed shows.",
+                colours::axis);
+    std::vector<int> used(functions, 0);
+    for (const RangeResults& range : all) {
+        const int f = static_cast<int>(range.range->function);
+        drawPanel(canvas, 10 + used[f]++ * panelWidth, header + f * panelHeight, panelWidth, panelHeight, range, names);
+    }
+    return canvas.png();
+}
+
+bool writeFile(const std::string& path, const std::string& contents)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << contents;
+    file.close();
+    if (!file) {
+        std::fprintf(stderr, "zevra-accuracy: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool updateReadme(const std::string& path, const std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t start = readme.find(tableStart), end = readme.find(tableEnd);
+    if (!in || start == std::string::npos || end == std::string::npos || end < start) {
+        std::fprintf(stderr, "zevra-accuracy: %s has no lines %s and %s\n", path.c_str(), tableStart, tableEnd);
+        return false;
+    }
+    const std::size_t from = start + std::strlen(tableStart);
+    return writeFile(path, readme.substr(0, from) + "\n" + text + readme.substr(end));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string tablePath, plotPath, readmePath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        std::string* value = option == "--table" ? &tablePath : option == "--plot" ? &plotPath : option == "--readme" ? &readmePath : nullptr;
+        if (option == "--help") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (!value || i + 1 == argc) {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+        *value = argv[++i];
+    }
+    zevLibrary_Init();
+
+    std::vector<RangeResults> all;
+    for (const Range& range : ranges) {
+        RangeResults results{&range, drawInputs(range), {}};
+        const std::vector<Input> inputs = exactValues(range.function, results.xs);
+        for (const MathImplementation& implementation : runnableImplementationsOf(exportOf(range.function))) {
+            Result result{implementation.name, {}, {}};
+            result.measurement = measure(inputs, implementation.function, &result.errors);
+            if (result.measurement.wrongSpecial)
+                std::fprintf(stderr, "zevra-accuracy: %s, %s on %s: %zu special results are wrong\n",
+                             exportOf(range.function).function, implementation.name.c_str(), range.label,
+                             result.measurement.wrongSpecial);
+            results.results.push_back(std::move(result));
+        }
+        all.push_back(std::move(results));
+    }
+
+    const std::string text = table(all);
+    bool written = true;
+    if (!tablePath.empty())
+        written &= writeFile(tablePath, text);
+    else if (readmePath.empty())
+        std::fputs(text.c_str(), stdout);
+    if (!readmePath.empty())
+        written &= updateReadme(readmePath, text);
+    if (!plotPath.empty()) {
+        const std::vector<uint8_t> png = plot(all);
+        written &= writeFile(plotPath, std::string(png.begin(), png.end()));
+    }
+    return written ? 0 : 1;
+}
