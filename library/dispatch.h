@@ -41,16 +41,24 @@ inline constexpr uint64_t SSE2 = ZEV_FEATURE_MASK(zevX86SimdFeatureSSE2);
 inline constexpr uint64_t SSE3 = ZEV_FEATURE_MASK(zevX86SimdFeatureSSE3);
 inline constexpr uint64_t SSE4_1 = ZEV_FEATURE_MASK(zevX86SimdFeatureSSE4_1);
 inline constexpr uint64_t AVX = ZEV_FEATURE_MASK(zevX86SimdFeatureAVX);
+inline constexpr uint64_t AVX2 = ZEV_FEATURE_MASK(zevX86SimdFeatureAVX2);
 inline constexpr uint64_t FMA4 = ZEV_FEATURE_MASK(zevX86SimdFeatureFMA4);
 inline constexpr uint64_t OsSSE = ZEV_FEATURE_MASK(zevX86SystemFeatureSSE); // XMM state saved
 inline constexpr uint64_t OsAVX = ZEV_FEATURE_MASK(zevX86SystemFeatureAVX); // YMM state saved
 } // namespace features
 
 // The kinds of rows. A kernel's row names its kind; adding a kind means adding a line here.
+//
+// "portable AVX2" is the portable algorithm itself, compiled for 256-bit lanes: the same bits as
+// the generic row. It belongs to no generation (code 0), so every chain reaches it after all its
+// tuned generations, and it stands just before the generic row, which it leaves the last row and
+// the only one without requirements: a processor with AVX2 whose chain finds no tuned kernel of
+// the export, or whose chain is empty, runs it; any other runs the generic row.
 namespace rows {
 using namespace features;
 //                                        name                microarchitecture                   SIMD features          system
 inline constexpr RowKind Portable        {"portable",         0,                                  0,                     0};
+inline constexpr RowKind PortableAVX2    {"portable AVX2",    0,                                  AVX | AVX2,            OsAVX};
 inline constexpr RowKind NehalemSSE      {"Nehalem SSE",      zevCpuMicroarchitectureNehalem,     SSE,                   OsSSE};
 inline constexpr RowKind NehalemSSE2     {"Nehalem SSE2",     zevCpuMicroarchitectureNehalem,     SSE | SSE2,            OsSSE};
 inline constexpr RowKind NehalemSSE3     {"Nehalem SSE3",     zevCpuMicroarchitectureNehalem,     SSE | SSE3,            OsSSE};
@@ -60,8 +68,8 @@ inline constexpr RowKind SandyBridgeAVX  {"Sandy Bridge AVX", zevCpuMicroarchite
 inline constexpr RowKind BulldozerFMA4   {"Bulldozer FMA4",   zevCpuMicroarchitectureBulldozer,   AVX | FMA4,            OsAVX};
 inline constexpr RowKind BonnellSSE2     {"Bonnell SSE2",     zevCpuMicroarchitectureBonnell,     SSE | SSE2,            OsSSE};
 
-inline constexpr const RowKind* all[] = {&Portable, &NehalemSSE, &NehalemSSE2, &NehalemSSE3, &NehalemSSE2SSE3,
-                                         &NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4, &BonnellSSE2};
+inline constexpr const RowKind* all[] = {&Portable, &PortableAVX2, &NehalemSSE, &NehalemSSE2, &NehalemSSE3,
+                                         &NehalemSSE2SSE3, &NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4, &BonnellSSE2};
 } // namespace rows
 
 template <class Function>
@@ -70,7 +78,8 @@ constexpr DispatchEntry<Function> row(const RowKind& kind, Function* implementat
     return {implementation, 0, kind.simdFeatures, kind.systemFeatures, kind.microarchitecture};
 }
 
-// The kind a row was made from; null for a row that matches none.
+// The kind a row was made from, told by all four requirements (the two portable kinds share code
+// 0); null for a row that matches none.
 template <class Function>
 const RowKind* rowKindOf(const DispatchEntry<Function>& entry)
 {

@@ -63,6 +63,8 @@ struct AvxDoubles {
     ZEVRA_ALWAYS_INLINE static F div(F a, F b) { return _mm256_div_ps(a, b); }
     ZEVRA_ALWAYS_INLINE static D mulAdd(D a, D b, D c) { return _mm256_add_pd(_mm256_mul_pd(a, b), c); }
     ZEVRA_ALWAYS_INLINE static F mulAdd(F a, F b, F c) { return _mm256_add_ps(_mm256_mul_ps(a, b), c); }
+    // Four doubles narrowed into one 128-bit register of floats, estimated there, widened back.
+    ZEVRA_ALWAYS_INLINE static D reciprocalEstimate(D a) { return _mm256_cvtps_pd(_mm_rcp_ps(_mm256_cvtpd_ps(a))); }
 
     // Sums of adjacent lanes within each 128-bit half (VHADDPS, VHADDPD), and the halves
     // themselves, for folding the upper half onto the lower.

@@ -14,6 +14,10 @@
 //   add, sub, mul, div one IEEE operation per lane, rounded once
 //   mulAdd(a, b, c)    a * b + c: the product rounded, then the sum, or, in a fused type, rounded
 //                      once. The algorithms write mulAdd exactly where a fused kernel fuses.
+//   reciprocalEstimate(a)    the processor's single-precision reciprocal estimate (RCPPS, relative
+//                      error at most 1.5 * 2^-12) of a rounded to single precision, widened back.
+//                      It is not an IEEE operation: processors of different makers give
+//                      different estimates, each within that bound, the same one every time.
 //   bitAnd, bitOr, bitXor, andNot(a, b) = ~a & b     on the bits of D or of I
 //   less, lessEqual, greater, greaterEqual, equal    ordered comparisons: false where a NaN is
 //   notLess(a, b)      !(a < b), so true where a NaN is
@@ -39,6 +43,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+#include <xmmintrin.h>
 
 #include "base/exact_arithmetic.h"
 #include "base/inline.h"
@@ -96,6 +102,9 @@ struct ScalarLanes {
         else
             return a * b + c;
     }
+
+    // RCPSS, which gives what RCPPS gives in its first lane.
+    ZEVRA_ALWAYS_INLINE static D reciprocalEstimate(D a) { return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(float(a)))); }
 
     ZEVRA_ALWAYS_INLINE static I bits(D v) { return std::bit_cast<uint64_t>(v); }
     ZEVRA_ALWAYS_INLINE static D fromBits(I v) { return std::bit_cast<double>(v); }

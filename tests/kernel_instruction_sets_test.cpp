@@ -1,7 +1,7 @@
 // Every kernel of a tuned row uses only instructions that the row's features guarantee: an AMD
-// K10 runs the Nehalem kernels of the SSE2 rows and has no SSE4.1, and a machine that has every
-// instruction set cannot notice one that slipped in. The code is read from the internal library
-// with objdump; the rows come from the dispatch tables.
+// K10 runs the Nehalem kernels of the SSE2 rows and has no SSE4.1, a Sandy Bridge has AVX but
+// not AVX2, and a machine that has every instruction set cannot notice one that slipped in. The
+// code is read from the internal library with objdump; the rows come from the dispatch tables.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,31 +23,51 @@ std::string run(const std::string& command)
     return zevra::test::commandOutput(command);
 }
 
-// Each instruction (mnemonic and operands) of every function of the internal library, by the
-// function's demangled name without its parameter list.
-const std::map<std::string, std::vector<std::string>>& disassembly()
+struct Instruction {
+    std::string text; // mnemonic and operands
+    bool evex;        // encoded with the EVEX prefix of AVX-512
+};
+
+// An EVEX-encoded instruction starts with the byte 0x62, after at most an address-size or a
+// segment prefix; in 64-bit mode 0x62 means nothing else. Its mnemonic alone does not always
+// show it: VPADDD on ymm0 to ymm15 reads the same in either encoding.
+bool evexEncoded(const std::string& bytes)
 {
-    static const std::map<std::string, std::vector<std::string>> functions = [] {
-        std::map<std::string, std::vector<std::string>> result;
-        std::istringstream text(run("objdump -d --no-show-raw-insn -C " ZEVRA_INTERNAL_LIBRARY_PATH));
-        const std::regex start(R"(^[0-9a-f]+ <([^(>]+)[(>])"), instruction(R"(^\s+[0-9a-f]+:\s+(.*)$)");
-        std::vector<std::string>* current = nullptr;
+    std::istringstream in(bytes);
+    for (std::string byte; in >> byte;)
+        if (byte != "67" && byte != "2e" && byte != "3e" && byte != "26" && byte != "36" && byte != "64" && byte != "65")
+            return byte == "62";
+    return false;
+}
+
+// Each instruction of every function of the internal library, by the function's demangled name
+// without its parameter list.
+const std::map<std::string, std::vector<Instruction>>& disassembly()
+{
+    static const std::map<std::string, std::vector<Instruction>> functions = [] {
+        std::map<std::string, std::vector<Instruction>> result;
+        std::istringstream text(run("objdump -d --insn-width=15 -C " ZEVRA_INTERNAL_LIBRARY_PATH));
+        const std::regex start(R"(^[0-9a-f]+ <([^(>]+)[(>])"), instruction(R"(^\s+[0-9a-f]+:\t([0-9a-f ]+)\t(.*)$)");
+        std::vector<Instruction>* current = nullptr;
         std::smatch match;
         for (std::string line; std::getline(text, line);) {
             if (std::regex_search(line, match, start))
                 current = &result[match[1]];
             else if (current && std::regex_search(line, match, instruction))
-                current->push_back(match[1]);
+                current->push_back({match[2], evexEncoded(match[1])});
         }
         return result;
     }();
     return functions;
 }
 
-// The namespace of the kernels tuned for a generation.
-const char* namespaceOf(zevCpuMicroarchitecture generation)
+// The namespace of a row's kernel: that of its generation, or of the portable code in AVX2 lanes.
+template <class Function>
+const char* namespaceOf(const zevra::DispatchEntry<Function>& row)
 {
-    switch (generation) {
+    if (zevra::rowKindOf(row) == &zevra::rows::PortableAVX2)
+        return "avx2";
+    switch (row.microarchitecture) {
     case zevCpuMicroarchitectureNehalem: return "nehalem";
     case zevCpuMicroarchitectureSandyBridge: return "sandybridge";
     case zevCpuMicroarchitectureBulldozer: return "bulldozer";
@@ -57,9 +77,12 @@ const char* namespaceOf(zevCpuMicroarchitecture generation)
 }
 
 // The instruction set an instruction needs beyond x86-64 with SSE and SSE2, which every x86-64
-// processor has, as a SIMD feature mask; ~0 for sets that no row may require (FMA3, AVX2,
-// AVX-512). VEX-encoded forms of the SSE instructions come with AVX.
-uint64_t featuresNeeded(const std::string& instruction)
+// processor has, as a SIMD feature mask; ~0 for sets that no row may require (FMA3, AVX-512 and
+// the other VEX extensions, and the scalar extensions BMI, LZCNT, POPCNT and MOVBE, since no row
+// requires an ISA feature). VEX-encoded forms of the SSE instructions come with AVX; their
+// integer forms on 256-bit registers, and the lane-crossing permutes and broadcasts from
+// registers, with AVX2.
+uint64_t featuresNeeded(const Instruction& instruction)
 {
     static const std::regex sse3(R"(^(addsubp[sd]|h(add|sub)p[sd]|lddqu|movddup|movs[hl]dup)\b)");
     static const std::regex ssse3(R"(^(pabs[bwd]|palignr|ph(add|sub)(w|d|sw)|pmaddubsw|pmulhrsw|pshufb|psign[bwd])\b)");
@@ -69,40 +92,63 @@ uint64_t featuresNeeded(const std::string& instruction)
     static const std::regex sse42(R"(^(pcmp[ei]str[im]|pcmpgtq|crc32\w*)\b)");
     static const std::regex fma3(R"(^vf(n?m(add|sub)|maddsub|msubadd)(132|213|231))");
     static const std::regex fma4(R"(^vf(n?m(add|sub)|maddsub|msubadd)(ps|pd|ss|sd)\b)");
+    // AVX's own integer-looking instructions on ymm registers, before the AVX2 rule takes them.
+    static const std::regex avxOnYmm(R"(^(vptest|vpermilp[sd]|vperm2f128)\b)");
     static const std::regex avx2(
-        R"(^(vp\S*\s.*%ymm|vperm2i128|vinserti128|vextracti128|vpbroadcast|vpermd|vpermq|vp?gather|vpmaskmov|vps[lr][la]v|vpblendd))");
-    static const std::regex avx512(R"(%zmm|%k[0-7]|\{)");
-    if (std::regex_search(instruction, avx512) || std::regex_search(instruction, fma3) ||
-        std::regex_search(instruction, avx2))
+        R"(^(vp\S*\s.*%ymm|vperm2i128|vinserti128|vextracti128|vpbroadcast|vpermd|vpermq|vpermp[sd]|vp?gather|vpmaskmov|)"
+        R"(vps[lr][la]v|vpblendd|vbroadcasts[sd]\s+%xmm|vmovntdqa\s.*%ymm))");
+    static const std::regex otherVex(R"(^(vcvtph2ps|vcvtps2ph|vpdpb|vpdpw|vpmadd52|vgf2p8|vaes|vpclmulqdq|vsha|vpermt2|vpermi2))");
+    static const std::regex scalarExtensions(
+        R"(^(andn|bextr|blsi|blsmsk|blsr|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx|tzcnt|lzcnt|popcnt|movbe)\b)");
+    static const std::regex avx512(R"(%zmm|%k[0-7]|\{|%[xy]mm(1[6-9]|2[0-9]|3[01])\b)");
+    const std::string& text = instruction.text;
+    if (instruction.evex || std::regex_search(text, avx512) || std::regex_search(text, fma3) ||
+        std::regex_search(text, otherVex) || std::regex_search(text, scalarExtensions))
         return ~0ull;
-    if (std::regex_search(instruction, fma4))
+    if (std::regex_search(text, fma4))
         return AVX | FMA4;
-    if (instruction[0] == 'v')
+    if (std::regex_search(text, avxOnYmm))
         return AVX;
-    if (std::regex_search(instruction, sse3))
+    if (std::regex_search(text, avx2))
+        return AVX | AVX2;
+    if (text[0] == 'v')
+        return AVX;
+    if (std::regex_search(text, sse3))
         return SSE3;
-    if (std::regex_search(instruction, ssse3))
+    if (std::regex_search(text, ssse3))
         return ZEV_FEATURE_MASK(zevX86SimdFeatureSSSE3);
-    if (std::regex_search(instruction, sse41))
+    if (std::regex_search(text, sse41))
         return SSE4_1;
-    if (std::regex_search(instruction, sse42))
+    if (std::regex_search(text, sse42))
         return ZEV_FEATURE_MASK(zevX86SimdFeatureSSE4_2);
     return 0;
+}
+
+uint64_t featuresNeeded(const std::string& text)
+{
+    return featuresNeeded(Instruction{text, false});
 }
 
 template <class Function>
 void checkTunedRows(const char* exportName, const zevra::DispatchEntry<Function>* table, int& checked)
 {
     for (const zevra::DispatchEntry<Function>* row = table; !zevra::isGenericRow(*row); ++row) {
-        const std::string kernel = std::string("zevra::") + namespaceOf(row->microarchitecture) + "::" + exportName;
+        const std::string kernel = std::string("zevra::") + namespaceOf(*row) + "::" + exportName;
         const auto found = disassembly().find(kernel);
         if (found == disassembly().end()) {
             ADD_FAILURE() << "no code for " << kernel;
             continue;
         }
-        for (const std::string& instruction : found->second)
+        bool wideLanes = false;
+        for (const Instruction& instruction : found->second) {
             EXPECT_EQ(featuresNeeded(instruction) & ~row->simdFeatures, 0u)
-                << kernel << " (row " << zevra::rowKindOf(*row)->name << ") uses " << instruction;
+                << kernel << " (row " << zevra::rowKindOf(*row)->name << ") uses " << instruction.text;
+            wideLanes = wideLanes || instruction.text.find("%ymm") != std::string::npos;
+        }
+        // The portable loops in AVX2 lanes exist for their 256-bit vector loop: a build that lost
+        // it would still give the right results, only no faster than the generic row.
+        if (zevra::rowKindOf(*row) == &zevra::rows::PortableAVX2)
+            EXPECT_TRUE(wideLanes) << kernel << " has no 256-bit vector loop";
         ++checked;
     }
 }
@@ -113,7 +159,7 @@ TEST(KernelInstructionSets, EveryKernelUsesOnlyWhatItsRowRequires)
 #define CHECK(name) checkTunedRows(#name, zevra::tables::name, checked);
     ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
-    EXPECT_GE(checked, 32);
+    EXPECT_GE(checked, 32 + 14); // the element-wise Nehalem kernels, the Math kernels and AVX2 rows
 }
 
 // The classification itself, on instructions of every set.
@@ -122,6 +168,7 @@ TEST(KernelInstructionSets, InstructionsAreClassifiedByTheirSet)
     EXPECT_EQ(featuresNeeded("paddq  %xmm1,%xmm0"), 0u);
     EXPECT_EQ(featuresNeeded("mulpd  (%rsi),%xmm2"), 0u);
     EXPECT_EQ(featuresNeeded("pmuludq %xmm1,%xmm0"), 0u);
+    EXPECT_EQ(featuresNeeded("imul   %rsi,%rdi"), 0u);
     EXPECT_EQ(featuresNeeded("haddpd %xmm1,%xmm0"), SSE3);
     EXPECT_EQ(featuresNeeded("pshufb %xmm1,%xmm0"), ZEV_FEATURE_MASK(zevX86SimdFeatureSSSE3));
     EXPECT_EQ(featuresNeeded("pmovzxbw (%rdi),%xmm0"), SSE4_1);
@@ -130,24 +177,43 @@ TEST(KernelInstructionSets, InstructionsAreClassifiedByTheirSet)
     EXPECT_EQ(featuresNeeded("roundsd $0x9,%xmm1,%xmm0"), SSE4_1);
     EXPECT_EQ(featuresNeeded("vaddpd (%rsi),%ymm1,%ymm0"), AVX);
     EXPECT_EQ(featuresNeeded("vpmovzxbw (%rdi),%xmm0"), AVX);
+    EXPECT_EQ(featuresNeeded("vpaddd %xmm2,%xmm1,%xmm0"), AVX);
+    EXPECT_EQ(featuresNeeded("vxorps %ymm2,%ymm1,%ymm0"), AVX);
+    EXPECT_EQ(featuresNeeded("vptest %ymm1,%ymm0"), AVX);
+    EXPECT_EQ(featuresNeeded("vperm2f128 $0x20,%ymm2,%ymm1,%ymm0"), AVX);
+    EXPECT_EQ(featuresNeeded("vbroadcastss (%rdi),%ymm0"), AVX);
+    EXPECT_EQ(featuresNeeded("vpaddd %ymm2,%ymm1,%ymm0"), AVX | AVX2);
+    EXPECT_EQ(featuresNeeded("vpmovzxbw (%rdi),%ymm0"), AVX | AVX2);
+    EXPECT_EQ(featuresNeeded("vpxor  %ymm2,%ymm1,%ymm0"), AVX | AVX2);
+    EXPECT_EQ(featuresNeeded("vextracti128 $0x1,%ymm0,%xmm1"), AVX | AVX2);
+    EXPECT_EQ(featuresNeeded("vpbroadcastq %xmm3,%ymm4"), AVX | AVX2);
+    EXPECT_EQ(featuresNeeded("vbroadcastss %xmm0,%ymm0"), AVX | AVX2);
+    EXPECT_EQ(featuresNeeded("vpermq $0xd8,(%rdi),%ymm0"), AVX | AVX2);
     EXPECT_EQ(featuresNeeded("vfmaddpd %ymm3,%ymm2,%ymm1,%ymm0"), AVX | FMA4);
     EXPECT_EQ(featuresNeeded("vfmadd231pd %ymm2,%ymm1,%ymm0"), ~0ull);
-    EXPECT_EQ(featuresNeeded("vpaddd %ymm2,%ymm1,%ymm0"), ~0ull);
+    EXPECT_EQ(featuresNeeded("vcvtph2ps %xmm1,%ymm0"), ~0ull);
+    EXPECT_EQ(featuresNeeded("shlx   %rax,%rdi,%rdx"), ~0ull);
+    EXPECT_EQ(featuresNeeded("tzcnt  %rdi,%rax"), ~0ull);
     EXPECT_EQ(featuresNeeded("vaddpd %zmm2,%zmm1,%zmm0"), ~0ull);
+    EXPECT_EQ(featuresNeeded("vpaddd %ymm18,%ymm1,%ymm0"), ~0ull);
+    EXPECT_EQ(featuresNeeded("vpmullq %ymm2,%ymm1,%ymm0{%k1}"), ~0ull);
+    // The same VPADDD encoded with VEX (C5) and with EVEX (62): only the bytes tell them apart.
+    EXPECT_FALSE(evexEncoded("c5 f5 fe c2"));
+    EXPECT_TRUE(evexEncoded("62 f1 75 28 fe c2"));
+    EXPECT_TRUE(evexEncoded("67 62 f1 75 28 fe 04 24"));
+    EXPECT_EQ(featuresNeeded(Instruction{"vpaddd %ymm2,%ymm1,%ymm0", true}), ~0ull);
 }
 
 // An inline function or template instance that a kernel's object defines out of line is a weak
 // symbol, and the linker keeps one copy of it for the whole library: perhaps the copy built for
-// another instruction set. Objects that define kernels must define no weak symbols but type
-// descriptions (clang's UndefinedBehaviorSanitizer emits some for its function-type checks), which
-// are data, the same in every object.
+// another instruction set. Objects that define kernels must define no weak symbols.
 TEST(KernelInstructionSets, KernelObjectsShareNoCodeWithOtherObjects)
 {
     std::map<std::string, std::set<std::string>> weak;
     std::set<std::string> kernelObjects;
     std::istringstream symbols(run("nm -A -C --defined-only " ZEVRA_INTERNAL_LIBRARY_PATH));
     const std::regex line(R"(^[^:]+:([^:]+):[0-9a-f]* ([A-Za-z]) (.*)$)");
-    const std::regex kernel(R"(^zevra::(nehalem|sandybridge|bulldozer|bonnell)::)");
+    const std::regex kernel(R"(^zevra::(avx2|nehalem|sandybridge|bulldozer|bonnell)::)");
     std::smatch match;
     for (std::string text; std::getline(symbols, text);) {
         if (!std::regex_match(text, match, line))
@@ -155,7 +221,7 @@ TEST(KernelInstructionSets, KernelObjectsShareNoCodeWithOtherObjects)
         const std::string object = match[1], type = match[2], name = match[3];
         if (std::regex_search(name, kernel))
             kernelObjects.insert(object);
-        if ((type == "W" || type == "V" || type == "u") && !name.starts_with("typeinfo"))
+        if (type == "W" || type == "V" || type == "u")
             weak[object].insert(name);
     }
     EXPECT_FALSE(kernelObjects.empty());

@@ -29,10 +29,10 @@ const Layout layouts[] = {
     {"zevCore_DotProduct_V32fV32f_S32f", {&NehalemSSE3, &SandyBridgeAVX, &BulldozerFMA4}},
     {"zevCore_DotProduct_V64fV64f_S64f", {&NehalemSSE2SSE3, &SandyBridgeAVX, &BulldozerFMA4, &BonnellSSE2}},
     {"zevCore_SumSquares_V64f_S64f", {&NehalemSSE2SSE3, &SandyBridgeAVX, &BulldozerFMA4}},
-    {"zevMath_Exp_V64f_V64f", {&NehalemSSE4_1, &BulldozerFMA4, &SandyBridgeAVX}},
-    {"zevMath_Log_V64f_V64f", {&NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4}},
-    {"zevMath_Sin_V64f_V64f", {&NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4}},
-    {"zevMath_Tan_V64f_V64f", {&BulldozerFMA4}},
+    {"zevMath_Exp_V64f_V64f", {&NehalemSSE4_1, &BulldozerFMA4, &SandyBridgeAVX, &PortableAVX2}},
+    {"zevMath_Log_V64f_V64f", {&NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4, &PortableAVX2}},
+    {"zevMath_Sin_V64f_V64f", {&NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4, &PortableAVX2}},
+    {"zevMath_Tan_V64f_V64f", {&BulldozerFMA4, &PortableAVX2}},
     {"zevCore_Negate_V32f_V32f", {}},
 };
 constexpr std::size_t layoutCount = std::size(layouts);
@@ -55,18 +55,21 @@ struct SelectionCase {
 };
 
 const RowKind* const P = &Portable;
+const RowKind* const A = &PortableAVX2;
 
 const SelectionCase selectionCases[] = {
-    // Unknown generations: nothing but portable code, whatever the SIMD features (SSE2 on the
-    // Willamette; AVX2 and FMA3 on the Hygon, whose vendor string no rule knows).
+    // Unknown generations: nothing but portable code, whatever the SIMD features: on the
+    // Willamette (SSE2) in the generic rows; on the Hygon, whose vendor string no rule knows,
+    // and on this build machine, which have AVX2, in AVX2 lanes where the table has that row.
     {"Willamette", "intel-willamette-pentium-4-1700.txt", {}, {P, P, P, P, P, P, P, P, P, P, P}},
-    {"Hygon Dhyana (unknown vendor)", "hygon-dhyana-c86-7185.txt", {}, {P, P, P, P, P, P, P, P, P, P, P}},
+    {"Hygon Dhyana (unknown vendor)", "hygon-dhyana-c86-7185.txt", {}, {P, P, P, P, P, P, A, A, A, A, P}},
     {"this build machine (Zen 4: AMD family 25 has no code)", "amd-zen4-epyc-kvm-build-machine.txt", {0x7, 15},
-     {P, P, P, P, P, P, P, P, P, P, P}},
-    // Haswell: the chain reaches Sandy Bridge before Nehalem; no Tan kernel but Bulldozer's.
+     {P, P, P, P, P, P, A, A, A, A, P}},
+    // Haswell: the chain reaches Sandy Bridge before Nehalem; no Tan kernel but Bulldozer's, so
+    // Tan takes the AVX2 row.
     {"Haswell, AVX state saved", "intel-haswell-core-i7-4770.txt", {0x7, 8},
      {&NehalemSSE2, &NehalemSSE4_1, &NehalemSSE, &SandyBridgeAVX, &SandyBridgeAVX, &SandyBridgeAVX, &SandyBridgeAVX,
-      &SandyBridgeAVX, &SandyBridgeAVX, P, P}},
+      &SandyBridgeAVX, &SandyBridgeAVX, A, P}},
     // The same processor under a system that saves only the x87 and SSE state.
     {"Haswell, AVX state not saved", "intel-haswell-core-i7-4770.txt", {0x3, 8},
      {&NehalemSSE2, &NehalemSSE4_1, &NehalemSSE, &NehalemSSE3, &NehalemSSE2SSE3, &NehalemSSE2SSE3, &NehalemSSE4_1,
@@ -115,14 +118,19 @@ TEST(DispatchOnRecordedProcessors, LibraryTablesGiveTheExpectedRowWhereItExists)
     }
 }
 
+// Processors whose generation no chain names run the portable code for every export: in AVX2
+// lanes where the export's table has that row and they have AVX2 and its registers, otherwise in
+// the generic row.
 TEST(DispatchOnRecordedProcessors, UnknownProcessorsRunEveryExportPortable)
 {
+    using namespace zevra::features;
     for (const char* dump : {"intel-willamette-pentium-4-1700.txt", "hygon-dhyana-c86-7185.txt", "via-isaiah-nano-l3050.txt",
                              "zhaoxin-lujiazui-kx-6000g.txt", "amd-zen4-epyc-kvm-build-machine.txt"}) {
         const ProcessorInfo info = zevra::test::identifyDump(dump, {std::nullopt, 4});
         EXPECT_EQ(info.preferenceChain[0], 0u) << dump; // unknown, or a generation without a chain
+        const bool avx2 = (info.simdFeatures & (AVX | AVX2)) == (AVX | AVX2) && (info.systemFeatures & OsAVX);
         for (const zevra::ChosenRow& row : zevra::test::selectionOn(info))
-            EXPECT_EQ(row.kind, P) << dump << ": " << row.exportName;
+            EXPECT_EQ(row.kind, avx2 && zevra::test::tableHasKind(row.exportName, *A) ? A : P) << dump << ": " << row.exportName;
     }
 }
 

@@ -68,6 +68,30 @@ inline constexpr Variant reference{
     .ln2 = Ln2Split::highLow,
 };
 
+// The kernels carry NaNs through the arithmetic instead of testing for them. Nehalem's overflow
+// test is a compare-less-or-equal with EXP_MAX; the 4-lane kernels clear the underflows first.
+// The Bulldozer kernel's fused reduction needs no exact product k * LN2_HI, and takes ln 2 rounded.
+inline constexpr Variant nehalem{
+    .nanInputs = NaNInputs::quieted,
+    .overflow = Overflow::fromMax,
+    .first = FirstSubstitution::infinity,
+    .ln2 = Ln2Split::highLow,
+};
+
+inline constexpr Variant sandyBridge{
+    .nanInputs = NaNInputs::quieted,
+    .overflow = Overflow::aboveMax,
+    .first = FirstSubstitution::zero,
+    .ln2 = Ln2Split::highLow,
+};
+
+inline constexpr Variant bulldozer{
+    .nanInputs = NaNInputs::quieted,
+    .overflow = Overflow::aboveMax,
+    .first = FirstSubstitution::zero,
+    .ln2 = Ln2Split::roundedTail,
+};
+
 } // namespace exp
 
 template <class L, exp::Variant variant>

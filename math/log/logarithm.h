@@ -92,6 +92,36 @@ inline constexpr Variant reference{
     .ln2 = Ln2Split::highLow,
 };
 
+// The kernels' two forms. Form A, on the integer lanes, is every path of the Nehalem kernel and
+// the one-element path of the 4-lane kernels; form B, with no 256-bit integer operation, is the
+// 4-lane main loops'. Both halve m only above SQRT2, and return NaNs of either sign unchanged.
+inline constexpr Variant formA{
+    .decomposition = Decomposition::integer,
+    .boundary = Boundary::aboveSqrt2,
+    .negativeNaN = QNAN,
+    .order = SpecialOrder::nanLast,
+    .ln2 = Ln2Split::highLow,
+};
+
+inline constexpr Variant formB{
+    .decomposition = Decomposition::floatingPoint,
+    .boundary = Boundary::aboveSqrt2,
+    .negativeNaN = DEFAULT_NAN, // made as +inf * 0
+    .order = SpecialOrder::nanLast,
+    .ln2 = Ln2Split::highLow,
+};
+
+// Form A of the Bulldozer kernel's one-element path: its fused reconstruction adds k * LN2_TAIL,
+// then k * LN2, where its main loop adds k * LN2_LO, then k * LN2_HI, so the two paths may differ
+// in the last bit.
+inline constexpr Variant formARoundedLn2{
+    .decomposition = Decomposition::integer,
+    .boundary = Boundary::aboveSqrt2,
+    .negativeNaN = QNAN,
+    .order = SpecialOrder::nanLast,
+    .ln2 = Ln2Split::roundedTail,
+};
+
 } // namespace log
 
 template <class L, log::Variant variant>

@@ -22,6 +22,7 @@ inline uint64_t thisMachineSimdFeatures()
     mask |= __builtin_cpu_supports("sse4.1") ? SSE4_1 : 0;
     mask |= __builtin_cpu_supports("sse4.2") ? ZEV_FEATURE_MASK(zevX86SimdFeatureSSE4_2) : 0;
     mask |= __builtin_cpu_supports("avx") ? AVX : 0; // only where the system saves the AVX state
+    mask |= __builtin_cpu_supports("avx2") ? AVX2 : 0; // likewise
     mask |= __builtin_cpu_supports("fma4") ? FMA4 : 0;
     return mask;
 }
