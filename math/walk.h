@@ -22,6 +22,10 @@ struct Blocks {
     std::size_t vectors;   // independent vectors per block, their steps interleaved
     std::size_t alignment; // bytes: the input is brought to this boundary before the first block
     bool halves = false;   // each vector of a block is stored as two 16-byte halves
+    // A block whose inputs are all ordinary (Path::ordinary) takes the path's arithmetic for
+    // ordinary inputs and skips special(): the same results with fewer operations, for one
+    // well-predicted branch per block.
+    bool ordinaryShortcut = false;
 };
 
 // One element in the first lane of a vector, loaded and stored as bytes, so at any address.
@@ -56,6 +60,15 @@ ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize leng
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v)
             in[v] = L::loadAligned(x + v * lanes);
+        if constexpr (blocks.ordinaryShortcut) {
+            if (Main::ordinary(in)) {
+                Main::template arithmetic<true>(in, out);
+                ZEVRA_EACH_REGISTER
+                for (std::size_t v = 0; v < N; ++v)
+                    L::storeUnaligned(result + v * lanes, out[v]);
+                continue;
+            }
+        }
         Main::arithmetic(in, out);
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v) {

@@ -22,6 +22,7 @@
 //   less, lessEqual, greater, greaterEqual, equal    ordered comparisons: false where a NaN is
 //   notLess(a, b)      !(a < b), so true where a NaN is
 //   isNaN(a)
+//   both(m1, m2), allOf(m)    both masks hold; the mask holds in every lane
 //   select(m, a, b)    a where m holds, else b (D or I)
 //   selectNegative(s, a, b)    a where the sign bit of s is set, else b
 //   keepWhere(m, v), clearWhere(m, v)    v where m holds (else 0), 0 where m holds (else v)
@@ -30,9 +31,11 @@
 //   add32, sub32, min32, max32    on 32-bit lanes, min and max signed; sums wrap
 //   upperToLower32(d)  each 64-bit lane with its upper 32 bits copied into its lower 32 bits
 //   blendUpper32(a, b) each 64-bit lane with the lower 32 bits of a and the upper 32 bits of b
-//   barrier(v)         emits nothing, but keeps v in a register here: the compiler regroups
-//                      independent chains written side by side into one chain after another,
-//                      and a barrier between the steps keeps them interleaved
+//   barrier(v)         emits nothing, but keeps v (D, F or I) in a register
+//                      here: the compiler regroups independent chains written side by side into
+//                      one chain after another, and a barrier between the steps keeps them
+//                      interleaved; a constant behind a barrier is loaded once, not folded into
+//                      every operation that uses it as a memory operand
 //
 // The SIMD types add horizontal sums and half-register access for the reductions, and typed
 // loads and per-element-type integer arithmetic for the Core kernels (sse2.h).
@@ -125,6 +128,8 @@ struct ScalarLanes {
     ZEVRA_ALWAYS_INLINE static Mask equal(D a, D b) { return a == b; }
     ZEVRA_ALWAYS_INLINE static Mask notLess(D a, D b) { return !(a < b); }
     ZEVRA_ALWAYS_INLINE static Mask isNaN(D a) { return a != a; }
+    ZEVRA_ALWAYS_INLINE static bool allOf(Mask m) { return m; }
+    ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return a && b; }
 
     // Selections are bit operations, as in the SIMD types: written as conditions, the compiler
     // turns them into branches and computes the value not taken only when it is needed, and a
@@ -166,6 +171,7 @@ struct ScalarLanes {
 
     ZEVRA_ALWAYS_INLINE static void barrier(D& v) { asm volatile("" : "+x"(v)); }
     ZEVRA_ALWAYS_INLINE static void barrier(F& v) { asm volatile("" : "+x"(v)); }
+    ZEVRA_ALWAYS_INLINE static void barrier(I& v) { asm volatile("" : "+r"(v)); }
 
 private:
     ZEVRA_ALWAYS_INLINE static uint32_t low(I v) { return uint32_t(v); }

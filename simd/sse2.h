@@ -194,6 +194,8 @@ struct Sse2 {
     ZEVRA_ALWAYS_INLINE static Mask equal(D a, D b) { return _mm_cmpeq_pd(a, b); }
     ZEVRA_ALWAYS_INLINE static Mask notLess(D a, D b) { return _mm_cmpnlt_pd(a, b); }
     ZEVRA_ALWAYS_INLINE static Mask isNaN(D a) { return _mm_cmpunord_pd(a, a); }
+    ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return _mm_and_pd(a, b); }
+    ZEVRA_ALWAYS_INLINE static bool allOf(Mask m) { return _mm_movemask_pd(m) == 0b11; }
 
     ZEVRA_ALWAYS_INLINE static D select(Mask m, D a, D b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
     ZEVRA_ALWAYS_INLINE static I select(Mask m, I a, I b) { return bits(select(m, fromBits(a), fromBits(b))); }
@@ -254,6 +256,7 @@ struct Sse2 {
 
     ZEVRA_ALWAYS_INLINE static void barrier(D& v) { asm volatile("" : "+x"(v)); }
     ZEVRA_ALWAYS_INLINE static void barrier(F& v) { asm volatile("" : "+x"(v)); }
+    ZEVRA_ALWAYS_INLINE static void barrier(I& v) { asm volatile("" : "+x"(v)); }
 };
 
 #if defined(__SSE3__)

@@ -4,10 +4,11 @@
 // quieted NaNs, the mantissa boundary at SQRT2, the NaNs of log per path, the fused arithmetic and
 // the reciprocal division of the Bulldozer kernels). A Bulldozer row runs its FMA3 twin.
 //
-// Each implementation gets 2^20 inputs in one array aligned for its blocks, the same from an
-// address that is not a multiple of 8 (one element at a time throughout), and in place; then
-// every length around its blocks with the input at every 8-byte offset modulo 32, against guard
-// pages, in place or not; then the values the functions are known to give. The rows come from
+// Each implementation gets 2^20 inputs (random mixtures and uniform ranges) in one array aligned
+// for its blocks, the same from an address that is not a multiple of 8 (one element at a time
+// throughout), and in place; then every length around its blocks with the input at every 8-byte
+// offset modulo 32, against guard pages, in place or not; then the values the functions are
+// known to give. The rows come from
 // the tables, so a new row needs a line in the table of models below before it passes.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -74,13 +76,13 @@ const RowModel rowModels[] = {
     {Exp, &NehalemSSE4_1, 16, 16, expNehalem, expNehalem},
     {Exp, &BulldozerFMA4, 20, 32, expBulldozer, expBulldozer},
     {Exp, &SandyBridgeAVX, 32, 32, expSandyBridge, expSandyBridge},
-    {Exp, &PortableAVX2, 32, 32, expReference, expReference},
-    {Exp, &Portable, 12, 16, expReference, expReference},
+    {Exp, &PortableAVX2, 48, 32, expReference, expReference},
+    {Exp, &Portable, 20, 16, expReference, expReference},
     {Log, &NehalemSSE4_1, 16, 16, logFormA, logFormA},
     {Log, &SandyBridgeAVX, 32, 32, logFormA, logFormB},
     {Log, &BulldozerFMA4, 24, 32, logFusedFormA, logFusedFormB},
-    {Log, &PortableAVX2, 32, 32, logReference, logReference},
-    {Log, &Portable, 16, 16, logReference, logReference},
+    {Log, &PortableAVX2, 28, 32, logReference, logReference},
+    {Log, &Portable, 14, 16, logReference, logReference},
     {Sin, &NehalemSSE4_1, 10, 32, sinReference, sinReference},
     {Sin, &SandyBridgeAVX, 20, 32, sinReference, sinReference},
     {Sin, &BulldozerFMA4, 20, 32, sinFused, sinFused},
@@ -237,11 +239,31 @@ std::vector<double> sweepInputs()
     return inputs;
 }
 
+// 2^20 inputs in stretches of 1024: the mixture of tests/support/math_inputs.h, which puts a
+// special value or a subnormal into nearly every block, and uniform ranges of ordinary inputs,
+// which fill whole blocks: exp's [EXP_MIN, EXP_MAX], positive normal numbers of every magnitude,
+// and a few dozen periods of sin and tan.
+std::vector<double> bulkInputs()
+{
+    constexpr std::size_t count = std::size_t(1) << 20, stretch = 1024;
+    std::vector<double> inputs = mathInputs(count, 4321);
+    std::mt19937_64 random(8765);
+    const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    for (std::size_t from = stretch; from < count; from += 2 * stretch)
+        for (std::size_t i = from; i < from + stretch; ++i)
+            switch (from / (2 * stretch) % 3) {
+            case 0: inputs[i] = uniform(-745.1332191019411, 709.782712893384); break;
+            case 1: inputs[i] = std::exp(uniform(-708.0, 709.0)); break;
+            default: inputs[i] = uniform(-100.0, 100.0); break;
+            }
+    return inputs;
+}
+
 class MathKernels : public ::testing::Test {
 protected:
     static Expected& bulk()
     {
-        static Expected expected(mathInputs(std::size_t(1) << 20, 4321));
+        static Expected expected(bulkInputs());
         return expected;
     }
     static Expected& sweep()
@@ -494,8 +516,9 @@ TEST_F(MathKernels, EveryRowGivesTheKnownResults)
             implementation->function(&one, &one, 1);
             expect(bits(one), false);
             // Two blocks of copies from a 64-byte boundary: every element in a block.
-            alignas(64) double x[64], result[64];
+            alignas(64) double x[128], result[128];
             const std::size_t n = 2 * model.block;
+            ASSERT_LE(n, std::size(x));
             std::fill_n(x, n, std::bit_cast<double>(known.input));
             implementation->function(x, result, n);
             for (std::size_t i = 0; i < n; ++i)

@@ -13,7 +13,7 @@ zevStatus zevMath_Exp_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
 {
     using OneAtATime = math::Exponential<simd::Scalar, math::exp::reference>;
     using FourLanes = math::Exponential<simd::Avx2, math::exp::reference>;
-    return math::walk<math::Blocks{.vectors = 8, .alignment = 32}, FourLanes, OneAtATime>(x, result, length);
+    return math::walk<math::Blocks{.vectors = 12, .alignment = 32}, FourLanes, OneAtATime>(x, result, length);
 }
 
 } // namespace zevra::avx2

@@ -105,26 +105,37 @@ struct Exponential {
     {
         using namespace exp;
         D t[N], r[N], p[N];
-        ZEVRA_EACH_REGISTER
-        for (std::size_t v = 0; v < N; ++v) {
-            // SHIFT + n exactly, for every input that is not replaced at the end.
-            t[v] = L::mulAdd(x[v], L::constant(LOG2E), L::constant(SHIFT));
-            const D k = L::sub(t[v], L::constant(SHIFT)); // n, exactly
-            r[v] = L::mulAdd(k, L::constant(-ln2Leading(variant.ln2)), x[v]);
-            r[v] = L::mulAdd(k, L::constant(-ln2Trailing(variant.ln2)), r[v]);
+        {
+            const D log2e = shared<L, N>(L::constant(LOG2E)), shift = shared<L, N>(L::constant(SHIFT));
+            const D leading = shared<L, N>(L::constant(-ln2Leading(variant.ln2)));
+            const D trailing = shared<L, N>(L::constant(-ln2Trailing(variant.ln2)));
+            ZEVRA_EACH_REGISTER
+            for (std::size_t v = 0; v < N; ++v) {
+                // SHIFT + n exactly, for every input that is not replaced at the end.
+                t[v] = L::mulAdd(x[v], log2e, shift);
+                const D k = L::sub(t[v], shift); // n, exactly
+                r[v] = L::mulAdd(k, leading, x[v]);
+                r[v] = L::mulAdd(k, trailing, r[v]);
+            }
         }
+        Parked<L, N> parked;
+        if constexpr (N > 1)
+            parked.park(t);
         linearPlusSquareTimes<L>(coefficients, r, p); // e^r - 1
+        if constexpr (N > 1)
+            parked.unpark(t);
+        const I maxScale = shared<L, N>(L::integer(MAX_SCALE)), minScale = shared<L, N>(L::integer(MIN_SCALE));
+        const I bias = shared<L, N>(L::integer(EXPONENT_BIAS));
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v) {
-            // The scale factors, from t (they are made here, not beside k, to keep fewer values
-            // live across the polynomial). n * 2^20 in the upper half of each lane: only the low
-            // 12 bits of n survive the shift, which is all that the inputs not replaced at the
-            // end have.
+            // The scale factors, from t (made here, not beside k, so that only t waits for the
+            // polynomial). n * 2^20 in the upper half of each lane: only the low 12 bits of n
+            // survive the shift, which is all that the inputs not replaced at the end have.
             const I e = L::template shiftLeft<52>(L::bits(t[v]));
-            const I e1 = L::max32(L::min32(e, L::integer(MAX_SCALE)), L::integer(MIN_SCALE));
+            const I e1 = L::max32(L::min32(e, maxScale), minScale);
             const I e2 = L::sub32(e, e1);
-            const D s1 = L::fromBits(L::add32(e1, L::integer(EXPONENT_BIAS))); // 2^c
-            const D s2 = L::fromBits(L::add32(e2, L::integer(EXPONENT_BIAS))); // 2^(n - c)
+            const D s1 = L::fromBits(L::add32(e1, bias)); // 2^c
+            const D s2 = L::fromBits(L::add32(e2, bias)); // 2^(n - c)
             y[v] = L::mulAdd(p[v], s1, s1);
             y[v] = L::mul(y[v], s2);
         }

@@ -131,7 +131,9 @@ struct Logarithm {
     using I = typename L::I;
     using Mask = typename L::Mask;
 
-    template <std::size_t N>
+    // Ordinary: every input is a positive normal number below +inf, whose decomposition needs no
+    // normalisation and which special() leaves as it is.
+    template <bool ordinaryInputs = false, std::size_t N>
     ZEVRA_ALWAYS_INLINE static void arithmetic(const D (&x)[N], D (&y)[N])
     {
         using namespace log;
@@ -139,15 +141,32 @@ struct Logarithm {
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v) {
             D m;
-            decompose(x[v], k[v], m);
+            decompose<ordinaryInputs>(x[v], k[v], m);
             f[v] = L::sub(m, L::constant(ONE)); // exact
         }
+        Parked<L, N> parked; // the exponents, until the reconstruction
+        if constexpr (N > 1)
+            parked.park(k);
         linearPlusSquareTimes<L>(coefficients, f, q); // ln(1 + f)
+        if constexpr (N > 1)
+            parked.unpark(k);
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v) {
             y[v] = L::mulAdd(k[v], L::constant(ln2Trailing(variant.ln2)), q[v]);
             y[v] = L::mulAdd(k[v], L::constant(ln2Leading(variant.ln2)), y[v]);
         }
+    }
+
+    template <std::size_t N>
+    ZEVRA_ALWAYS_INLINE static bool ordinary(const D (&x)[N])
+    {
+        using namespace log;
+        const D smallest = L::constant(SMALLEST_NORMAL), infinity = L::constantBits(EXP_MASK);
+        Mask all = L::both(L::greaterEqual(x[0], smallest), L::less(x[0], infinity));
+        ZEVRA_EACH_REGISTER
+        for (std::size_t v = 1; v < N; ++v)
+            all = L::both(all, L::both(L::greaterEqual(x[v], smallest), L::less(x[v], infinity)));
+        return L::allOf(all);
     }
 
     ZEVRA_ALWAYS_INLINE static D special(D x, D y)
@@ -170,6 +189,7 @@ struct Logarithm {
 private:
     // k = e as a double and m in [sqrt(2)/2, sqrt(2)), for every positive finite x; the other
     // inputs give values that special() replaces.
+    template <bool ordinaryInput>
     ZEVRA_ALWAYS_INLINE static void decompose(D x, D& k, D& m)
     {
         using namespace log;
@@ -178,9 +198,11 @@ private:
             // The biased exponent E; a negative input keeps its sign bit in E, as bit 11.
             I X = L::bits(x);
             I E = L::template shiftRight<52>(X);
-            const Mask subnormal = L::isZero64(E);
-            E = L::select(subnormal, L::sub64(L::template shiftRight<52>(L::bits(normalised)), L::integer(1074)), E);
-            X = L::select(subnormal, L::bits(normalised), X);
+            if constexpr (!ordinaryInput) {
+                const Mask subnormal = L::isZero64(E);
+                E = L::select(subnormal, L::sub64(L::template shiftRight<52>(L::bits(normalised)), L::integer(1074)), E);
+                X = L::select(subnormal, L::bits(normalised), X);
+            }
             I M = L::bitOr(L::bitAnd(X, L::integer(MANT_MASK)), L::bits(L::constant(ONE)));
             const Mask halve = above(L::fromBits(M));
             E = L::add64(E, L::keepWhere(halve, L::integer(1)));
@@ -188,6 +210,7 @@ private:
             m = L::fromBits(M);
             k = L::sub(L::fromBits(L::add64(E, L::integer(SHIFT_BIASED))), L::constant(SHIFT)); // E - 1023
         } else {
+            static_assert(!ordinaryInput, "the shortcut for ordinary inputs is that of the integer decomposition");
             // Ordered: true for zeros, subnormals and negative inputs, false for NaNs.
             const Mask small = L::less(x, L::constant(SMALLEST_NORMAL));
             const D V = L::select(small, normalised, x);
