@@ -39,6 +39,16 @@ ZEVRA_ALWAYS_INLINE void oneElement(const zev64f* x, zev64f* result)
     L::storeOne(result, Path::special(in[0], out[0]));
 }
 
+// A vector of a block's results, at any address.
+template <Blocks blocks, class L>
+ZEVRA_ALWAYS_INLINE void storeResults(zev64f* result, typename L::D y)
+{
+    if constexpr (blocks.halves)
+        L::storeHalves(result, y);
+    else
+        L::storeUnaligned(result, y);
+}
+
 // Main computes the blocks, Single the head and tail. With a length of 0 nothing is touched. An
 // input whose address is not a multiple of 8 never reaches the boundary and is done entirely in
 // the head. A block is read in full before any of its results is written, and the inputs that
@@ -65,19 +75,14 @@ ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize leng
                 Main::template arithmetic<true>(in, out);
                 ZEVRA_EACH_REGISTER
                 for (std::size_t v = 0; v < N; ++v)
-                    L::storeUnaligned(result + v * lanes, out[v]);
+                    storeResults<blocks, L>(result + v * lanes, out[v]);
                 continue;
             }
         }
         Main::arithmetic(in, out);
         ZEVRA_EACH_REGISTER
-        for (std::size_t v = 0; v < N; ++v) {
-            const D y = Main::special(L::loadAligned(x + v * lanes), out[v]);
-            if constexpr (blocks.halves)
-                L::storeHalves(result + v * lanes, y);
-            else
-                L::storeUnaligned(result + v * lanes, y);
-        }
+        for (std::size_t v = 0; v < N; ++v)
+            storeResults<blocks, L>(result + v * lanes, Main::special(L::loadAligned(x + v * lanes), out[v]));
     }
 
     for (; length != 0; ++x, ++result, --length)

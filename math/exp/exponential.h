@@ -26,7 +26,9 @@ inline constexpr double EXP_MIN = fromBits(0xC0874910D52D3051); // the double ne
 inline constexpr uint64_t INFINITY_BITS = 0x7FF0000000000000;
 
 // E11, E10, ..., E2: the coefficients of r^11 down to r^2.
-inline constexpr double coefficients[] = {
+// Not inline: where a build emits the array (a sanitizer build does), each object has its own
+// copy rather than a weak symbol, which kernel objects must not define.
+constexpr double coefficients[] = {
     fromBits(0x3E5AE9043CA87A40), fromBits(0x3E928A284098D813), fromBits(0x3EC71DE71651CE7A),
     fromBits(0x3EFA019A6AC02A7D), fromBits(0x3F2A01A017EEB164), fromBits(0x3F56C16C17F2BF99),
     fromBits(0x3F811111111173CA), fromBits(0x3FA5555555552115), fromBits(0x3FC5555555555540),

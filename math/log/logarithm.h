@@ -34,7 +34,9 @@ inline constexpr double EXP_BASE_SUBNORMAL = fromBits(0x41F8000083100000); // 1.
 inline constexpr uint64_t MINUS_INFINITY_BITS = 0xFFF0000000000000;
 
 // Q20, Q19, ..., Q2, signed: q(f) = f + f^2 (Q2 + Q3 f + ... + Q20 f^18).
-inline constexpr double coefficients[] = {
+// Not inline: where a build emits the array (a sanitizer build does), each object has its own
+// copy rather than a weak symbol, which kernel objects must not define.
+constexpr double coefficients[] = {
     fromBits(0xBF9CC4EC078138E3), fromBits(0x3FB0266CD08DB2F2), fromBits(0xBFB1654764F478EC),
     fromBits(0x3FAEA17E14773369), fromBits(0xBFAEED2E2BB64B2E), fromBits(0x3FB0F23916A44515),
     fromBits(0xBFB25480A82633AF), fromBits(0x3FB3B4ED39194B87), fromBits(0xBFB554D5ACD502AB),
