@@ -147,8 +147,9 @@ void checkTunedRows(const char* exportName, const zevra::DispatchEntry<Function>
         }
         // The portable loops in AVX2 lanes exist for their 256-bit vector loop: a build that lost
         // it would still give the right results, only no faster than the generic row.
-        if (zevra::rowKindOf(*row) == &zevra::rows::PortableAVX2)
+        if (zevra::rowKindOf(*row) == &zevra::rows::PortableAVX2) {
             EXPECT_TRUE(wideLanes) << kernel << " has no 256-bit vector loop";
+        }
         ++checked;
     }
 }

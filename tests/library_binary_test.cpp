@@ -107,8 +107,9 @@ void expectEntryPoints(const std::string& file, bool branchTargets)
         ASSERT_FALSE(sizes[#name].empty()) << #name << " not in " << file;                          \
         EXPECT_EQ(std::stoul(sizes[#name], nullptr, 16), branchTargets ? 10u : 6u) << #name;         \
         ASSERT_EQ(code.size(), branchTargets ? 2u : 1u) << #name;                                   \
-        if (branchTargets)                                                                           \
+        if (branchTargets) {                                                                         \
             EXPECT_TRUE(std::regex_search(code.front(), endbr64)) << #name << "\n" << code.front();  \
+        }                                                                                            \
         EXPECT_TRUE(std::regex_search(code.back(), indirectJump)) << #name << "\n" << code.back();   \
         ++checked;                                                                                   \
     }
@@ -217,8 +218,9 @@ TEST(SharedLibrary, RunsNothingAtLoadTime)
     // its __do_global_dtors_aux; nothing else, and nothing before them (no .preinit_array).
     EXPECT_EQ(functionArray("INIT_ARRAY"), std::vector<unsigned long>{symbolAddress("frame_dummy")});
     EXPECT_EQ(functionArray("FINI_ARRAY"), std::vector<unsigned long>{symbolAddress("__do_global_dtors_aux")});
-    if (const std::optional<unsigned long> init = dynamicEntry("INIT"))
+    if (const std::optional<unsigned long> init = dynamicEntry("INIT")) {
         EXPECT_EQ(*init, symbolAddress("_init"));
+    }
     EXPECT_FALSE(dynamicEntry("PREINIT_ARRAY"));
 }
 
