@@ -120,10 +120,20 @@ TABLE(zevCore_SumSquares_V64f_S64f,
       row(SandyBridgeAVX, sandybridge::zevCore_SumSquares_V64f_S64f),
       row(BulldozerFMA4, bulldozer::zevCore_SumSquares_V64f_S64f))
 
-TABLE(zevMath_Log_V64f_V64f)
-TABLE(zevMath_Exp_V64f_V64f)
-TABLE(zevMath_Sin_V64f_V64f)
-TABLE(zevMath_Tan_V64f_V64f)
+TABLE(zevMath_Log_V64f_V64f, row(NehalemSSE4_1, nehalem::zevMath_Log_V64f_V64f),
+      row(SandyBridgeAVX, sandybridge::zevMath_Log_V64f_V64f),
+      row(BulldozerFMA4, bulldozer::zevMath_Log_V64f_V64f),
+      row(PortableAVX2, avx2::zevMath_Log_V64f_V64f))
+TABLE(zevMath_Exp_V64f_V64f, row(NehalemSSE4_1, nehalem::zevMath_Exp_V64f_V64f),
+      row(BulldozerFMA4, bulldozer::zevMath_Exp_V64f_V64f),
+      row(SandyBridgeAVX, sandybridge::zevMath_Exp_V64f_V64f),
+      row(PortableAVX2, avx2::zevMath_Exp_V64f_V64f))
+TABLE(zevMath_Sin_V64f_V64f, row(NehalemSSE4_1, nehalem::zevMath_Sin_V64f_V64f),
+      row(SandyBridgeAVX, sandybridge::zevMath_Sin_V64f_V64f),
+      row(BulldozerFMA4, bulldozer::zevMath_Sin_V64f_V64f),
+      row(PortableAVX2, avx2::zevMath_Sin_V64f_V64f))
+TABLE(zevMath_Tan_V64f_V64f, row(BulldozerFMA4, bulldozer::zevMath_Tan_V64f_V64f),
+      row(PortableAVX2, avx2::zevMath_Tan_V64f_V64f))
 
 #undef TABLE
 

@@ -54,15 +54,54 @@ constexpr double ln2Trailing(Ln2Split split)
     return split == Ln2Split::highLow ? LN2_LO : LN2_TAIL;
 }
 
+// A constant (of L::constant or L::integer) for the N vectors of a block, in a register: loaded
+// once. Left to the compiler, it is folded into each vector's operation as a memory operand, a
+// load per vector, and the loads rather than the arithmetic bound the block.
+template <class L, std::size_t N, class Lanes>
+ZEVRA_ALWAYS_INLINE Lanes shared(Lanes constant)
+{
+    if constexpr (N > 1)
+        L::barrier(constant);
+    return constant;
+}
+
+// Values of a block that are needed again only after its polynomial wait in memory meanwhile:
+// the compiler would keep them in registers and, short of registers for the polynomial's chains,
+// spill those instead, a store and a load in every Horner step.
+template <class L, std::size_t N>
+struct Parked {
+    using D = typename L::D;
+    alignas(64) double slots[N * L::lanes];
+
+    ZEVRA_ALWAYS_INLINE void park(const D (&values)[N])
+    {
+        ZEVRA_EACH_REGISTER
+        for (std::size_t v = 0; v < N; ++v)
+            L::storeAligned(slots + v * L::lanes, values[v]);
+        // As far as the compiler knows, the slots change here: it must store the values now, and
+        // cannot keep them in registers for later.
+        asm volatile("" : "+m"(slots));
+    }
+
+    ZEVRA_ALWAYS_INLINE void unpark(D (&values)[N])
+    {
+        asm volatile("" : "+m"(slots));
+        ZEVRA_EACH_REGISTER
+        for (std::size_t v = 0; v < N; ++v)
+            values[v] = L::loadAligned(slots + v * L::lanes);
+    }
+};
+
 // One Horner step, p = p * x + coefficient, across the N vectors of a block. The barriers keep
 // the compiler from regrouping the independent chains into one chain after another, which
 // would leave the processor a single chain to work on.
 template <class L, std::size_t N>
 ZEVRA_ALWAYS_INLINE void hornerStep(typename L::D (&p)[N], const typename L::D (&x)[N], double coefficient)
 {
+    const typename L::D c = shared<L, N>(L::constant(coefficient));
     ZEVRA_EACH_REGISTER
     for (std::size_t v = 0; v < N; ++v) {
-        p[v] = L::mulAdd(p[v], x[v], L::constant(coefficient));
+        p[v] = L::mulAdd(p[v], x[v], c);
         if constexpr (N > 1)
             L::barrier(p[v]);
     }
@@ -75,9 +114,10 @@ ZEVRA_ALWAYS_INLINE void hornerStep(typename L::D (&p)[N], const typename L::D (
 template <class L, std::size_t N, std::size_t n>
 ZEVRA_ALWAYS_INLINE void linearPlusSquareTimes(const double (&c)[n], const typename L::D (&x)[N], typename L::D (&p)[N])
 {
+    const typename L::D highest = shared<L, N>(L::constant(c[0]));
     ZEVRA_EACH_REGISTER
     for (std::size_t v = 0; v < N; ++v)
-        p[v] = L::constant(c[0]);
+        p[v] = highest;
     ZEVRA_EACH_STEP
     for (std::size_t i = 1; i < n; ++i)
         hornerStep<L>(p, x, c[i]);

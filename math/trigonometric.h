@@ -66,17 +66,33 @@ struct QuarterPeriods {
         }
     }
 
-    // t of the reduction, and the cosine and the sine polynomial of every vector.
+    // t of the reduction, and the cosine and the sine polynomial of every vector. t and r wait in
+    // memory while the polynomials run.
     template <std::size_t N>
     ZEVRA_ALWAYS_INLINE static void evaluate(const D (&x)[N], D (&t)[N], D (&c)[N], D (&s)[N])
     {
         D r[N], z[N];
         reduce(x, t, r, z);
-        polynomials(r, z, c, s);
+        Parked<L, N> parkedT, parkedR;
+        if constexpr (N > 1) {
+            parkedT.park(t);
+            parkedR.park(r);
+        }
+        polynomials(z, c, s);
+        if constexpr (N > 1)
+            parkedR.unpark(r);
+        ZEVRA_EACH_REGISTER
+        for (std::size_t v = 0; v < N; ++v) {
+            s[v] = L::mul(s[v], z[v]);
+            s[v] = L::mulAdd(s[v], r[v], r[v]);
+        }
+        if constexpr (N > 1)
+            parkedT.unpark(t);
     }
 
+    // Both polynomials but the sine's last two steps, which take r.
     template <std::size_t N>
-    ZEVRA_ALWAYS_INLINE static void polynomials(const D (&r)[N], const D (&z)[N], D (&c)[N], D (&s)[N])
+    ZEVRA_ALWAYS_INLINE static void polynomials(const D (&z)[N], D (&c)[N], D (&s)[N])
     {
         using namespace trigonometric;
         ZEVRA_EACH_REGISTER
@@ -94,11 +110,6 @@ struct QuarterPeriods {
         hornerStep<L>(s, z, -S1);
         hornerStep<L>(c, z, -HALF);
         hornerStep<L>(c, z, ONE);
-        ZEVRA_EACH_REGISTER
-        for (std::size_t v = 0; v < N; ++v) {
-            s[v] = L::mul(s[v], z[v]);
-            s[v] = L::mulAdd(s[v], r[v], r[v]);
-        }
     }
 };
 

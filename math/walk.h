@@ -22,6 +22,10 @@ struct Blocks {
     std::size_t vectors;   // independent vectors per block, their steps interleaved
     std::size_t alignment; // bytes: the input is brought to this boundary before the first block
     bool halves = false;   // each vector of a block is stored as two 16-byte halves
+    // A block whose inputs are all ordinary (Path::ordinary) takes the path's arithmetic for
+    // ordinary inputs and skips special(): the same results with fewer operations, for one
+    // well-predicted branch per block.
+    bool ordinaryShortcut = false;
 };
 
 // One element in the first lane of a vector, loaded and stored as bytes, so at any address.
@@ -33,6 +37,16 @@ ZEVRA_ALWAYS_INLINE void oneElement(const zev64f* x, zev64f* result)
     typename L::D out[1];
     Path::arithmetic(in, out);
     L::storeOne(result, Path::special(in[0], out[0]));
+}
+
+// A vector of a block's results, at any address.
+template <Blocks blocks, class L>
+ZEVRA_ALWAYS_INLINE void storeResults(zev64f* result, typename L::D y)
+{
+    if constexpr (blocks.halves)
+        L::storeHalves(result, y);
+    else
+        L::storeUnaligned(result, y);
 }
 
 // Main computes the blocks, Single the head and tail. With a length of 0 nothing is touched. An
@@ -56,15 +70,19 @@ ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize leng
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v)
             in[v] = L::loadAligned(x + v * lanes);
+        if constexpr (blocks.ordinaryShortcut) {
+            if (Main::ordinary(in)) {
+                Main::template arithmetic<true>(in, out);
+                ZEVRA_EACH_REGISTER
+                for (std::size_t v = 0; v < N; ++v)
+                    storeResults<blocks, L>(result + v * lanes, out[v]);
+                continue;
+            }
+        }
         Main::arithmetic(in, out);
         ZEVRA_EACH_REGISTER
-        for (std::size_t v = 0; v < N; ++v) {
-            const D y = Main::special(L::loadAligned(x + v * lanes), out[v]);
-            if constexpr (blocks.halves)
-                L::storeHalves(result + v * lanes, y);
-            else
-                L::storeUnaligned(result + v * lanes, y);
-        }
+        for (std::size_t v = 0; v < N; ++v)
+            storeResults<blocks, L>(result + v * lanes, Main::special(L::loadAligned(x + v * lanes), out[v]));
     }
 
     for (; length != 0; ++x, ++result, --length)

@@ -75,6 +75,8 @@ struct AvxDoubles {
     ZEVRA_ALWAYS_INLINE static F div(F a, F b) { return _mm256_div_ps(a, b); }
     ZEVRA_ALWAYS_INLINE static D mulAdd(D a, D b, D c) { return _mm256_add_pd(_mm256_mul_pd(a, b), c); }
     ZEVRA_ALWAYS_INLINE static F mulAdd(F a, F b, F c) { return _mm256_add_ps(_mm256_mul_ps(a, b), c); }
+    // Four doubles narrowed into one 128-bit register of floats, estimated there, widened back.
+    ZEVRA_ALWAYS_INLINE static D reciprocalEstimate(D a) { return _mm256_cvtps_pd(_mm_rcp_ps(_mm256_cvtpd_ps(a))); }
 
     // Sums of adjacent lanes within each 128-bit half (VHADDPS, VHADDPD), and the halves
     // themselves, for folding the upper half onto the lower.
@@ -98,9 +100,11 @@ struct AvxDoubles {
     ZEVRA_ALWAYS_INLINE static Mask equal(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
     ZEVRA_ALWAYS_INLINE static Mask notLess(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_NLT_UQ); }
     ZEVRA_ALWAYS_INLINE static Mask isNaN(D a) { return _mm256_cmp_pd(a, a, _CMP_UNORD_Q); }
+    ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return _mm256_and_pd(a, b); }
+    ZEVRA_ALWAYS_INLINE static bool allOf(Mask m) { return _mm256_movemask_pd(m) == 0b1111; }
 
-    ZEVRA_ALWAYS_INLINE static D select(Mask m, D a, D b) { return _mm256_blendv_pd(b, a, m); }
-    ZEVRA_ALWAYS_INLINE static D selectNegative(D s, D a, D b) { return _mm256_blendv_pd(b, a, s); }
+    ZEVRA_ALWAYS_INLINE static D select(Mask m, D a, D b) { return blend(b, a, m); }
+    ZEVRA_ALWAYS_INLINE static D selectNegative(D s, D a, D b) { return blend(b, a, s); }
     ZEVRA_ALWAYS_INLINE static D keepWhere(Mask m, D v) { return _mm256_and_pd(m, v); }
     ZEVRA_ALWAYS_INLINE static D clearWhere(Mask m, D v) { return _mm256_andnot_pd(m, v); }
 
@@ -143,6 +147,22 @@ struct AvxDoubles {
     }
     ZEVRA_ALWAYS_INLINE static float firstLane(F a) { return Half::firstLane(lowerHalf(a)); }
     ZEVRA_ALWAYS_INLINE static double firstLane(D a) { return Half::firstLane(lowerHalf(a)); }
+
+protected:
+    // VBLENDVPD: a where the sign bit of the lane of `signs` is set, else b. Without AVX2, GCC 12
+    // rewrites the intrinsic as a selection on a 64-bit integer comparison, which AVX has no
+    // instruction for, and then tests each lane's sign in a general-purpose register with a
+    // branch; written out, the blend is the one AVX instruction.
+    ZEVRA_ALWAYS_INLINE static D blend(D b, D a, D signs)
+    {
+#if defined(__AVX2__) || defined(__clang__)
+        return _mm256_blendv_pd(b, a, signs);
+#else
+        D result;
+        asm("vblendvpd %3, %2, %1, %0" : "=x"(result) : "x"(b), "x"(a), "x"(signs));
+        return result;
+#endif
+    }
 };
 
 // The integer lanes of an Avx register: its lower and upper 128-bit halves.
@@ -207,6 +227,9 @@ struct Avx : AvxDoubles {
     ZEVRA_ALWAYS_INLINE static I sub32(I a, I b) { return {Sse4_1::sub32(a.low, b.low), Sse4_1::sub32(a.high, b.high)}; }
     ZEVRA_ALWAYS_INLINE static I min32(I a, I b) { return {Sse4_1::min32(a.low, b.low), Sse4_1::min32(a.high, b.high)}; }
     ZEVRA_ALWAYS_INLINE static I max32(I a, I b) { return {Sse4_1::max32(a.low, b.low), Sse4_1::max32(a.high, b.high)}; }
+
+    using AvxDoubles::barrier;
+    ZEVRA_ALWAYS_INLINE static void barrier(I& v) { asm volatile("" : "+x"(v.low), "+x"(v.high)); }
 };
 
 } // namespace zevra::simd

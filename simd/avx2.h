@@ -54,6 +54,9 @@ struct Avx2 : AvxDoubles {
     ZEVRA_ALWAYS_INLINE static I sub32(I a, I b) { return _mm256_sub_epi32(a, b); }
     ZEVRA_ALWAYS_INLINE static I min32(I a, I b) { return _mm256_min_epi32(a, b); }
     ZEVRA_ALWAYS_INLINE static I max32(I a, I b) { return _mm256_max_epi32(a, b); }
+
+    using AvxDoubles::barrier;
+    ZEVRA_ALWAYS_INLINE static void barrier(I& v) { asm volatile("" : "+x"(v)); }
 };
 
 } // namespace zevra::simd

@@ -14,10 +14,15 @@
 //   add, sub, mul, div one IEEE operation per lane, rounded once
 //   mulAdd(a, b, c)    a * b + c: the product rounded, then the sum, or, in a fused type, rounded
 //                      once. The algorithms write mulAdd exactly where a fused kernel fuses.
+//   reciprocalEstimate(a)    the processor's single-precision reciprocal estimate (RCPPS, relative
+//                      error at most 1.5 * 2^-12) of a rounded to single precision, widened back.
+//                      It is not an IEEE operation: processors of different makers give
+//                      different estimates, each within that bound, the same one every time.
 //   bitAnd, bitOr, bitXor, andNot(a, b) = ~a & b     on the bits of D or of I
 //   less, lessEqual, greater, greaterEqual, equal    ordered comparisons: false where a NaN is
 //   notLess(a, b)      !(a < b), so true where a NaN is
 //   isNaN(a)
+//   both(m1, m2), allOf(m)    both masks hold; the mask holds in every lane
 //   select(m, a, b)    a where m holds, else b (D or I)
 //   selectNegative(s, a, b)    a where the sign bit of s is set, else b
 //   keepWhere(m, v), clearWhere(m, v)    v where m holds (else 0), 0 where m holds (else v)
@@ -26,9 +31,11 @@
 //   add32, sub32, min32, max32    on 32-bit lanes, min and max signed; sums wrap
 //   upperToLower32(d)  each 64-bit lane with its upper 32 bits copied into its lower 32 bits
 //   blendUpper32(a, b) each 64-bit lane with the lower 32 bits of a and the upper 32 bits of b
-//   barrier(v)         emits nothing, but keeps v in a register here: the compiler regroups
-//                      independent chains written side by side into one chain after another,
-//                      and a barrier between the steps keeps them interleaved
+//   barrier(v)         emits nothing, but keeps v (D, F or I) in a register
+//                      here: the compiler regroups independent chains written side by side into
+//                      one chain after another, and a barrier between the steps keeps them
+//                      interleaved; a constant behind a barrier is loaded once, not folded into
+//                      every operation that uses it as a memory operand
 //
 // For the reductions, every type has accumulators of float or double lanes:
 //
@@ -47,6 +54,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+#include <xmmintrin.h>
 
 #include "base/exact_arithmetic.h"
 #include "base/inline.h"
@@ -105,6 +114,9 @@ struct ScalarLanes {
             return a * b + c;
     }
 
+    // RCPSS, which gives what RCPPS gives in its first lane.
+    ZEVRA_ALWAYS_INLINE static D reciprocalEstimate(D a) { return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(float(a)))); }
+
     ZEVRA_ALWAYS_INLINE static I bits(D v) { return std::bit_cast<uint64_t>(v); }
     ZEVRA_ALWAYS_INLINE static D fromBits(I v) { return std::bit_cast<double>(v); }
 
@@ -124,6 +136,8 @@ struct ScalarLanes {
     ZEVRA_ALWAYS_INLINE static Mask equal(D a, D b) { return a == b; }
     ZEVRA_ALWAYS_INLINE static Mask notLess(D a, D b) { return !(a < b); }
     ZEVRA_ALWAYS_INLINE static Mask isNaN(D a) { return a != a; }
+    ZEVRA_ALWAYS_INLINE static bool allOf(Mask m) { return m; }
+    ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return a && b; }
 
     // Selections are bit operations, as in the SIMD types: written as conditions, the compiler
     // turns them into branches and computes the value not taken only when it is needed, and a
@@ -165,6 +179,7 @@ struct ScalarLanes {
 
     ZEVRA_ALWAYS_INLINE static void barrier(D& v) { asm volatile("" : "+x"(v)); }
     ZEVRA_ALWAYS_INLINE static void barrier(F& v) { asm volatile("" : "+x"(v)); }
+    ZEVRA_ALWAYS_INLINE static void barrier(I& v) { asm volatile("" : "+r"(v)); }
 
     // -- Reductions: accumulators of one float or double -------------------------------------
 

@@ -120,6 +120,7 @@ struct Sse2 {
     ZEVRA_ALWAYS_INLINE static F div(F a, F b) { return _mm_div_ps(a, b); }
     ZEVRA_ALWAYS_INLINE static D mulAdd(D a, D b, D c) { return _mm_add_pd(_mm_mul_pd(a, b), c); }
     ZEVRA_ALWAYS_INLINE static F mulAdd(F a, F b, F c) { return _mm_add_ps(_mm_mul_ps(a, b), c); }
+    ZEVRA_ALWAYS_INLINE static D reciprocalEstimate(D a) { return _mm_cvtps_pd(_mm_rcp_ps(_mm_cvtpd_ps(a))); }
 
     // One packed operation on the lanes of T. Integer lanes wrap like the portable arithmetic; the
     // low half of a product (PMULLW) is the product modulo 2 to the lane width, whatever the
@@ -193,6 +194,8 @@ struct Sse2 {
     ZEVRA_ALWAYS_INLINE static Mask equal(D a, D b) { return _mm_cmpeq_pd(a, b); }
     ZEVRA_ALWAYS_INLINE static Mask notLess(D a, D b) { return _mm_cmpnlt_pd(a, b); }
     ZEVRA_ALWAYS_INLINE static Mask isNaN(D a) { return _mm_cmpunord_pd(a, a); }
+    ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return _mm_and_pd(a, b); }
+    ZEVRA_ALWAYS_INLINE static bool allOf(Mask m) { return _mm_movemask_pd(m) == 0b11; }
 
     ZEVRA_ALWAYS_INLINE static D select(Mask m, D a, D b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
     ZEVRA_ALWAYS_INLINE static I select(Mask m, I a, I b) { return bits(select(m, fromBits(a), fromBits(b))); }
@@ -269,6 +272,8 @@ struct Sse2 {
     ZEVRA_ALWAYS_INLINE static D addToFirstLane(D a, double t) { return _mm_add_sd(a, _mm_set_sd(t)); }
     ZEVRA_ALWAYS_INLINE static float firstLane(F a) { return _mm_cvtss_f32(a); }
     ZEVRA_ALWAYS_INLINE static double firstLane(D a) { return _mm_cvtsd_f64(a); }
+
+    ZEVRA_ALWAYS_INLINE static void barrier(I& v) { asm volatile("" : "+x"(v)); }
 };
 
 #if defined(__SSE3__)
@@ -281,6 +286,19 @@ struct Sse3 : Sse2 {
 
 #if defined(__SSE4_1__)
 struct Sse4_1 : Sse3 {
+    // A constant of two equal lanes is loaded whole from its 16-byte slot. Built for SSE4.1, GCC
+    // would load one that ends up in a floating-point operation with SSE3's MOVDDUP from 8 bytes,
+    // an instruction that the SSE4.1 rows do not require; integer lanes it loads whole, and the
+    // empty asm keeps it from turning them back into doubles.
+    ZEVRA_ALWAYS_INLINE static I integer(uint64_t b)
+    {
+        __m128i slot = _mm_set1_epi64x(int64_t(b));
+        asm("" : "+x"(slot));
+        return slot;
+    }
+    ZEVRA_ALWAYS_INLINE static D constantBits(uint64_t b) { return _mm_castsi128_pd(integer(b)); }
+    ZEVRA_ALWAYS_INLINE static D constant(double v) { return constantBits(std::bit_cast<uint64_t>(v)); }
+
     // BLENDVPD looks at the sign bit of each lane only: of a full mask, or of the value itself.
     ZEVRA_ALWAYS_INLINE static D select(Mask m, D a, D b) { return _mm_blendv_pd(b, a, m); }
     ZEVRA_ALWAYS_INLINE static I select(Mask m, I a, I b) { return bits(_mm_blendv_pd(fromBits(b), fromBits(a), m)); }

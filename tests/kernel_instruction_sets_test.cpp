@@ -168,7 +168,7 @@ TEST(KernelInstructionSets, EveryKernelUsesOnlyWhatItsRowRequires)
 #define CHECK(name) checkTunedRows(#name, zevra::tables::name, checked);
     ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
-    EXPECT_GE(checked, 32 + 46);
+    EXPECT_GE(checked, 32 + 46 + 13 + 14); // element-wise, their AVX2 rows, reductions, Math
 }
 
 // The operands of an instruction: its text after the mnemonic, split at the commas that are not
@@ -271,9 +271,7 @@ TEST(KernelInstructionSets, InstructionsAreClassifiedByTheirSet)
 
 // An inline function or template instance that a kernel's object defines out of line is a weak
 // symbol, and the linker keeps one copy of it for the whole library: perhaps the copy built for
-// another instruction set. Objects that define kernels must define no weak symbols but type
-// descriptions (clang's UndefinedBehaviorSanitizer emits some for its function-type checks), which
-// are data, the same in every object.
+// another instruction set. Objects that define kernels must define no weak symbols.
 TEST(KernelInstructionSets, KernelObjectsShareNoCodeWithOtherObjects)
 {
     std::map<std::string, std::set<std::string>> weak;
@@ -288,7 +286,7 @@ TEST(KernelInstructionSets, KernelObjectsShareNoCodeWithOtherObjects)
         const std::string object = match[1], type = match[2], name = match[3];
         if (std::regex_search(name, kernel))
             kernelObjects.insert(object);
-        if ((type == "W" || type == "V" || type == "u") && !name.starts_with("typeinfo"))
+        if (type == "W" || type == "V" || type == "u")
             weak[object].insert(name);
     }
     EXPECT_FALSE(kernelObjects.empty());

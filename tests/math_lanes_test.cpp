@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -46,6 +47,17 @@ MathFunction* modelOf(int instance, bool fused)
     return fused ? mathInstancesOf<zevra::simd::ScalarFused>[instance] : mathInstancesOf<zevra::simd::Scalar>[instance];
 }
 
+// Bit for bit, but for one freedom: where the tangent's reciprocal division gets a NaN (from a
+// NaN or infinite input, or a huge one), its residual multiplies that NaN by its own negation,
+// and which of the two NaNs a product of two NaNs gives is not fixed (compilers swap the
+// operands). The payload is the same either way, the sign may differ.
+bool sameResult(int instance, double got, double wanted)
+{
+    if (bitsOf(got) == bitsOf(wanted))
+        return true;
+    return instance == tanBulldozer && std::isnan(wanted) && std::isnan(got) && ((bitsOf(got) ^ bitsOf(wanted)) << 1) == 0;
+}
+
 class MathOverLanes : public ::testing::TestWithParam<LanesTable> {};
 
 TEST_P(MathOverLanes, EveryElementGivesTheBitsOfTheScalarInstantiation)
@@ -64,7 +76,7 @@ TEST_P(MathOverLanes, EveryElementGivesTheBitsOfTheScalarInstantiation)
             for (std::size_t i = 0; i < result.size(); ++i) {
                 // Read as bytes: the array may sit at an address that is not a multiple of 8.
                 const double got = zevra::unalignedLoad(result.data() + i);
-                if (bitsOf(got) != bitsOf(wanted[from + i])) {
+                if (!sameResult(instance, got, wanted[from + i])) {
                     ADD_FAILURE() << table.lanes << " " << mathInstanceNames[instance] << ", " << how << ", length " << result.size()
                                   << ", element " << i << std::hex << ": f(0x" << bitsOf(inputs[from + i]) << ") = 0x"
                                   << bitsOf(got) << ", one lane gives 0x" << bitsOf(wanted[from + i]);
@@ -118,47 +130,47 @@ TEST(MathVariants, GiveTheResultsKnownForTheirKernels)
     constexpr uint64_t EXP_MAX = 0x40862E42FEFA39EF, inf = 0x7FF0000000000000, minusInf = 0xFFF0000000000000;
     constexpr uint64_t QNAN = 0x7FF8000000000000, DEFAULT_NAN = 0xFFF8000000000000;
     const Known known[] = {
-        {expQuietedFromMax, unfused, EXP_MAX, inf}, // x >= EXP_MAX overflows
-        {expQuietedZeroFirst, unfused, EXP_MAX, 0x7FEFFFFFFFFFFF2A},
-        {expRoundedTail, fused, EXP_MAX, 0x7FEFFFFFFFFFFF2A},
-        {expQuietedFromMax, unfused, 0x3FCC076C88738ED0, 0x3FF3EAB59B40ECAE},
-        {expRoundedTail, fused, 0x3FCC076C88738ED0, 0x3FF3EAB59B40ECAF}, // fused, LN2 and LN2_TAIL
-        {expRoundedTail, fused, std::bit_cast<uint64_t>(1.0), 0x4005BF0A8B14576A},
-        {expQuietedZeroFirst, either, 0x7FF0000000000001, 0x7FF8000000000001}, // signalling NaNs quieted
-        {expRoundedTail, fused, 0x7FF0000000000001, 0x7FF8000000000001},
-        {expQuietedFromMax, either, 0xFFF8000000000000, 0xFFF8000000000000},
+        {expNehalem, unfused, EXP_MAX, inf}, // x >= EXP_MAX overflows
+        {expSandyBridge, unfused, EXP_MAX, 0x7FEFFFFFFFFFFF2A},
+        {expBulldozer, fused, EXP_MAX, 0x7FEFFFFFFFFFFF2A},
+        {expNehalem, unfused, 0x3FCC076C88738ED0, 0x3FF3EAB59B40ECAE},
+        {expBulldozer, fused, 0x3FCC076C88738ED0, 0x3FF3EAB59B40ECAF}, // fused, LN2 and LN2_TAIL
+        {expBulldozer, fused, std::bit_cast<uint64_t>(1.0), 0x4005BF0A8B14576A},
+        {expSandyBridge, either, 0x7FF0000000000001, 0x7FF8000000000001}, // signalling NaNs quieted
+        {expBulldozer, fused, 0x7FF0000000000001, 0x7FF8000000000001},
+        {expNehalem, either, 0xFFF8000000000000, 0xFFF8000000000000},
         {expReference, either, 0x7FF0000000000001, 0x7FF0000000000001}, // the reference keeps them
-        {expQuietedZeroFirst, either, 0xFFF0000000000000, 0},
+        {expSandyBridge, either, 0xFFF0000000000000, 0},
 
-        {logIntegerQnan, unfused, 0x4026A09E667F3BCD, 0x4003687A9F1AF2B1}, // m = SQRT2 exactly
-        {logFloatingPoint, unfused, 0x4026A09E667F3BCD, 0x4003687A9F1AF2B1},
+        {logFormA, unfused, 0x4026A09E667F3BCD, 0x4003687A9F1AF2B1}, // m = SQRT2 exactly
+        {logFormB, unfused, 0x4026A09E667F3BCD, 0x4003687A9F1AF2B1},
         {logReference, unfused, 0x4026A09E667F3BCD, 0x4003687A9F1AF2B2},
-        {logIntegerQnan, unfused, 0x3FF6A09E667F3BCD, 0x3FD62E42FEFA39F0},
-        {logFloatingPoint, unfused, 0x3FF46C91019CDFBE, 0x3FCF3F876520FAD0},
-        {logFloatingPoint, fused, 0x3FF46C91019CDFBE, 0x3FCF3F876520FACF}, // the fused polynomial
-        {logIntegerRoundedTail, fused, 0x3FF46C91019CDFBE, 0x3FCF3F876520FACF},
-        {logIntegerQnan, unfused, 0x0008000000000000, 0xC08628B76E3A7B61}, // subnormals normalised exactly
-        {logFloatingPoint, unfused, 0x0008000000000000, 0xC08628B76E3A7B61},
-        {logFloatingPoint, unfused, 0x000FFFFFFFFFFFFF, 0xC086232BDD7ABCD2},
-        {logIntegerQnan, unfused, 0x0000000000000001, 0xC0874385446D71C3},
-        {logFloatingPoint, unfused, 0x0000000000000001, 0xC0874385446D71C3},
-        {logIntegerQnan, either, 0, minusInf},
-        {logFloatingPoint, either, 0x8000000000000000, DEFAULT_NAN}, // -0: -inf, then the sign bit
-        {logIntegerQnan, either, 0x8000000000000000, QNAN},
-        {logIntegerQnan, either, std::bit_cast<uint64_t>(-1.0), QNAN},
-        {logFloatingPoint, either, minusInf, DEFAULT_NAN},
-        {logIntegerRoundedTail, fused, std::bit_cast<uint64_t>(-1.0), QNAN},
-        {logIntegerQnan, either, 0xFFF8000000000001, 0xFFF8000000000001}, // NaNs of either sign unchanged
-        {logFloatingPoint, either, 0x7FF0000000000001, 0x7FF0000000000001},
+        {logFormA, unfused, 0x3FF6A09E667F3BCD, 0x3FD62E42FEFA39F0},
+        {logFormB, unfused, 0x3FF46C91019CDFBE, 0x3FCF3F876520FAD0},
+        {logFormB, fused, 0x3FF46C91019CDFBE, 0x3FCF3F876520FACF}, // the fused polynomial
+        {logFormARoundedLn2, fused, 0x3FF46C91019CDFBE, 0x3FCF3F876520FACF},
+        {logFormA, unfused, 0x0008000000000000, 0xC08628B76E3A7B61}, // subnormals normalised exactly
+        {logFormB, unfused, 0x0008000000000000, 0xC08628B76E3A7B61},
+        {logFormB, unfused, 0x000FFFFFFFFFFFFF, 0xC086232BDD7ABCD2},
+        {logFormA, unfused, 0x0000000000000001, 0xC0874385446D71C3},
+        {logFormB, unfused, 0x0000000000000001, 0xC0874385446D71C3},
+        {logFormA, either, 0, minusInf},
+        {logFormB, either, 0x8000000000000000, DEFAULT_NAN}, // -0: -inf, then the sign bit
+        {logFormA, either, 0x8000000000000000, QNAN},
+        {logFormA, either, std::bit_cast<uint64_t>(-1.0), QNAN},
+        {logFormB, either, minusInf, DEFAULT_NAN},
+        {logFormARoundedLn2, fused, std::bit_cast<uint64_t>(-1.0), QNAN},
+        {logFormA, either, 0xFFF8000000000001, 0xFFF8000000000001}, // NaNs of either sign unchanged
+        {logFormB, either, 0x7FF0000000000001, 0x7FF0000000000001},
         {logReference, either, 0xFFF8000000000001, DEFAULT_NAN},
-        {logFloatingPoint, either, inf, inf},
+        {logFormB, either, inf, inf},
 
-        {sinCompareEqual, unfused, std::bit_cast<uint64_t>(2.3), 0x3FE7DCD12D582F24},
+        {sinFourLanes, unfused, std::bit_cast<uint64_t>(2.3), 0x3FE7DCD12D582F24},
         {sinReference, fused, std::bit_cast<uint64_t>(2.3), 0x3FE7DCD12D582F25}, // the fused polynomials
-        {sinCompareEqual, fused, std::bit_cast<uint64_t>(2.3), 0x3FE7DCD12D582F25},
-        {sinCompareEqual, either, std::bit_cast<uint64_t>(1.0), 0x3FEAED548F090CEE},
-        {sinCompareEqual, either, 0x8000000000000000, 0},
-        {sinCompareEqual, unfused, std::bit_cast<uint64_t>(1.0e22), 0xCED7DF96CF4C95A1},
+        {sinFourLanes, fused, std::bit_cast<uint64_t>(2.3), 0x3FE7DCD12D582F25},
+        {sinFourLanes, either, std::bit_cast<uint64_t>(1.0), 0x3FEAED548F090CEE},
+        {sinFourLanes, either, 0x8000000000000000, 0},
+        {sinFourLanes, unfused, std::bit_cast<uint64_t>(1.0e22), 0xCED7DF96CF4C95A1},
         {tanReference, unfused, std::bit_cast<uint64_t>(1.5707963267948966), 0x434D02967C31CDB5},
     };
     struct Source {

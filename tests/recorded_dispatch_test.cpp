@@ -145,6 +145,7 @@ bool hasAvx2WithItsRegisters(const ProcessorInfo& info)
 // in the generic row.
 TEST(DispatchOnRecordedProcessors, UnknownProcessorsRunEveryExportPortable)
 {
+    using namespace zevra::features;
     for (const char* dump : {"intel-willamette-pentium-4-1700.txt", "hygon-dhyana-c86-7185.txt", "via-isaiah-nano-l3050.txt",
                              "zhaoxin-lujiazui-kx-6000g.txt", "amd-zen4-epyc-kvm-build-machine.txt",
                              "intel-skylake-core-i7-6700k.txt", "amd-zen2-ryzen-7-3700x.txt"})

@@ -26,7 +26,9 @@ inline constexpr double EXP_MIN = fromBits(0xC0874910D52D3051); // the double ne
 inline constexpr uint64_t INFINITY_BITS = 0x7FF0000000000000;
 
 // E11, E10, ..., E2: the coefficients of r^11 down to r^2.
-inline constexpr double coefficients[] = {
+// Not inline: where a build emits the array (a sanitizer build does), each object has its own
+// copy rather than a weak symbol, which kernel objects must not define.
+constexpr double coefficients[] = {
     fromBits(0x3E5AE9043CA87A40), fromBits(0x3E928A284098D813), fromBits(0x3EC71DE71651CE7A),
     fromBits(0x3EFA019A6AC02A7D), fromBits(0x3F2A01A017EEB164), fromBits(0x3F56C16C17F2BF99),
     fromBits(0x3F811111111173CA), fromBits(0x3FA5555555552115), fromBits(0x3FC5555555555540),
@@ -68,6 +70,30 @@ inline constexpr Variant reference{
     .ln2 = Ln2Split::highLow,
 };
 
+// The kernels carry NaNs through the arithmetic instead of testing for them. Nehalem's overflow
+// test is a compare-less-or-equal with EXP_MAX; the 4-lane kernels clear the underflows first.
+// The Bulldozer kernel's fused reduction needs no exact product k * LN2_HI, and takes ln 2 rounded.
+inline constexpr Variant nehalem{
+    .nanInputs = NaNInputs::quieted,
+    .overflow = Overflow::fromMax,
+    .first = FirstSubstitution::infinity,
+    .ln2 = Ln2Split::highLow,
+};
+
+inline constexpr Variant sandyBridge{
+    .nanInputs = NaNInputs::quieted,
+    .overflow = Overflow::aboveMax,
+    .first = FirstSubstitution::zero,
+    .ln2 = Ln2Split::highLow,
+};
+
+inline constexpr Variant bulldozer{
+    .nanInputs = NaNInputs::quieted,
+    .overflow = Overflow::aboveMax,
+    .first = FirstSubstitution::zero,
+    .ln2 = Ln2Split::roundedTail,
+};
+
 } // namespace exp
 
 template <class L, exp::Variant variant>
@@ -81,26 +107,37 @@ struct Exponential {
     {
         using namespace exp;
         D t[N], r[N], p[N];
-        ZEVRA_EACH_REGISTER
-        for (std::size_t v = 0; v < N; ++v) {
-            // SHIFT + n exactly, for every input that is not replaced at the end.
-            t[v] = L::mulAdd(x[v], L::constant(LOG2E), L::constant(SHIFT));
-            const D k = L::sub(t[v], L::constant(SHIFT)); // n, exactly
-            r[v] = L::mulAdd(k, L::constant(-ln2Leading(variant.ln2)), x[v]);
-            r[v] = L::mulAdd(k, L::constant(-ln2Trailing(variant.ln2)), r[v]);
+        {
+            const D log2e = shared<L, N>(L::constant(LOG2E)), shift = shared<L, N>(L::constant(SHIFT));
+            const D leading = shared<L, N>(L::constant(-ln2Leading(variant.ln2)));
+            const D trailing = shared<L, N>(L::constant(-ln2Trailing(variant.ln2)));
+            ZEVRA_EACH_REGISTER
+            for (std::size_t v = 0; v < N; ++v) {
+                // SHIFT + n exactly, for every input that is not replaced at the end.
+                t[v] = L::mulAdd(x[v], log2e, shift);
+                const D k = L::sub(t[v], shift); // n, exactly
+                r[v] = L::mulAdd(k, leading, x[v]);
+                r[v] = L::mulAdd(k, trailing, r[v]);
+            }
         }
+        Parked<L, N> parked;
+        if constexpr (N > 1)
+            parked.park(t);
         linearPlusSquareTimes<L>(coefficients, r, p); // e^r - 1
+        if constexpr (N > 1)
+            parked.unpark(t);
+        const I maxScale = shared<L, N>(L::integer(MAX_SCALE)), minScale = shared<L, N>(L::integer(MIN_SCALE));
+        const I bias = shared<L, N>(L::integer(EXPONENT_BIAS));
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v) {
-            // The scale factors, from t (they are made here, not beside k, to keep fewer values
-            // live across the polynomial). n * 2^20 in the upper half of each lane: only the low
-            // 12 bits of n survive the shift, which is all that the inputs not replaced at the
-            // end have.
+            // The scale factors, from t (made here, not beside k, so that only t waits for the
+            // polynomial). n * 2^20 in the upper half of each lane: only the low 12 bits of n
+            // survive the shift, which is all that the inputs not replaced at the end have.
             const I e = L::template shiftLeft<52>(L::bits(t[v]));
-            const I e1 = L::max32(L::min32(e, L::integer(MAX_SCALE)), L::integer(MIN_SCALE));
+            const I e1 = L::max32(L::min32(e, maxScale), minScale);
             const I e2 = L::sub32(e, e1);
-            const D s1 = L::fromBits(L::add32(e1, L::integer(EXPONENT_BIAS))); // 2^c
-            const D s2 = L::fromBits(L::add32(e2, L::integer(EXPONENT_BIAS))); // 2^(n - c)
+            const D s1 = L::fromBits(L::add32(e1, bias)); // 2^c
+            const D s2 = L::fromBits(L::add32(e2, bias)); // 2^(n - c)
             y[v] = L::mulAdd(p[v], s1, s1);
             y[v] = L::mul(y[v], s2);
         }

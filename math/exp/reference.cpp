@@ -1,7 +1,7 @@
 // e^x, the reference implementation: the lane arithmetic of exponential.h with the reference's
 // parameters, every operation rounded on its own. One double at a time it defines the results;
 // the blocks compute the same operations on the two lanes of SSE2, which every x86-64 processor
-// has, so their elements give the same bits and overlap 6 vectors at a time.
+// has, so their elements give the same bits and overlap 10 vectors at a time.
 #include "math/exp/exponential.h"
 #include "math/walk.h"
 #include "simd/scalar.h"
@@ -13,7 +13,7 @@ zevStatus zevMath_Exp_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
 {
     using OneAtATime = math::Exponential<simd::Scalar, math::exp::reference>;
     using TwoLanes = math::Exponential<simd::Sse2, math::exp::reference>;
-    return math::walk<math::Blocks{.vectors = 6, .alignment = 16}, TwoLanes, OneAtATime>(x, result, length);
+    return math::walk<math::Blocks{.vectors = 10, .alignment = 16}, TwoLanes, OneAtATime>(x, result, length);
 }
 
 } // namespace zevra::portable

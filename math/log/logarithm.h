@@ -34,7 +34,9 @@ inline constexpr double EXP_BASE_SUBNORMAL = fromBits(0x41F8000083100000); // 1.
 inline constexpr uint64_t MINUS_INFINITY_BITS = 0xFFF0000000000000;
 
 // Q20, Q19, ..., Q2, signed: q(f) = f + f^2 (Q2 + Q3 f + ... + Q20 f^18).
-inline constexpr double coefficients[] = {
+// Not inline: where a build emits the array (a sanitizer build does), each object has its own
+// copy rather than a weak symbol, which kernel objects must not define.
+constexpr double coefficients[] = {
     fromBits(0xBF9CC4EC078138E3), fromBits(0x3FB0266CD08DB2F2), fromBits(0xBFB1654764F478EC),
     fromBits(0x3FAEA17E14773369), fromBits(0xBFAEED2E2BB64B2E), fromBits(0x3FB0F23916A44515),
     fromBits(0xBFB25480A82633AF), fromBits(0x3FB3B4ED39194B87), fromBits(0xBFB554D5ACD502AB),
@@ -92,6 +94,36 @@ inline constexpr Variant reference{
     .ln2 = Ln2Split::highLow,
 };
 
+// The kernels' two forms. Form A, on the integer lanes, is every path of the Nehalem kernel and
+// the one-element path of the 4-lane kernels; form B, with no 256-bit integer operation, is the
+// 4-lane main loops'. Both halve m only above SQRT2, and return NaNs of either sign unchanged.
+inline constexpr Variant formA{
+    .decomposition = Decomposition::integer,
+    .boundary = Boundary::aboveSqrt2,
+    .negativeNaN = QNAN,
+    .order = SpecialOrder::nanLast,
+    .ln2 = Ln2Split::highLow,
+};
+
+inline constexpr Variant formB{
+    .decomposition = Decomposition::floatingPoint,
+    .boundary = Boundary::aboveSqrt2,
+    .negativeNaN = DEFAULT_NAN, // made as +inf * 0
+    .order = SpecialOrder::nanLast,
+    .ln2 = Ln2Split::highLow,
+};
+
+// Form A of the Bulldozer kernel's one-element path: its fused reconstruction adds k * LN2_TAIL,
+// then k * LN2, where its main loop adds k * LN2_LO, then k * LN2_HI, so the two paths may differ
+// in the last bit.
+inline constexpr Variant formARoundedLn2{
+    .decomposition = Decomposition::integer,
+    .boundary = Boundary::aboveSqrt2,
+    .negativeNaN = QNAN,
+    .order = SpecialOrder::nanLast,
+    .ln2 = Ln2Split::roundedTail,
+};
+
 } // namespace log
 
 template <class L, log::Variant variant>
@@ -101,7 +133,9 @@ struct Logarithm {
     using I = typename L::I;
     using Mask = typename L::Mask;
 
-    template <std::size_t N>
+    // Ordinary: every input is a positive normal number below +inf, whose decomposition needs no
+    // normalisation and which special() leaves as it is.
+    template <bool ordinaryInputs = false, std::size_t N>
     ZEVRA_ALWAYS_INLINE static void arithmetic(const D (&x)[N], D (&y)[N])
     {
         using namespace log;
@@ -109,15 +143,32 @@ struct Logarithm {
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v) {
             D m;
-            decompose(x[v], k[v], m);
+            decompose<ordinaryInputs>(x[v], k[v], m);
             f[v] = L::sub(m, L::constant(ONE)); // exact
         }
+        Parked<L, N> parked; // the exponents, until the reconstruction
+        if constexpr (N > 1)
+            parked.park(k);
         linearPlusSquareTimes<L>(coefficients, f, q); // ln(1 + f)
+        if constexpr (N > 1)
+            parked.unpark(k);
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v) {
             y[v] = L::mulAdd(k[v], L::constant(ln2Trailing(variant.ln2)), q[v]);
             y[v] = L::mulAdd(k[v], L::constant(ln2Leading(variant.ln2)), y[v]);
         }
+    }
+
+    template <std::size_t N>
+    ZEVRA_ALWAYS_INLINE static bool ordinary(const D (&x)[N])
+    {
+        using namespace log;
+        const D smallest = L::constant(SMALLEST_NORMAL), infinity = L::constantBits(EXP_MASK);
+        Mask all = L::both(L::greaterEqual(x[0], smallest), L::less(x[0], infinity));
+        ZEVRA_EACH_REGISTER
+        for (std::size_t v = 1; v < N; ++v)
+            all = L::both(all, L::both(L::greaterEqual(x[v], smallest), L::less(x[v], infinity)));
+        return L::allOf(all);
     }
 
     ZEVRA_ALWAYS_INLINE static D special(D x, D y)
@@ -140,6 +191,7 @@ struct Logarithm {
 private:
     // k = e as a double and m in [sqrt(2)/2, sqrt(2)), for every positive finite x; the other
     // inputs give values that special() replaces.
+    template <bool ordinaryInput>
     ZEVRA_ALWAYS_INLINE static void decompose(D x, D& k, D& m)
     {
         using namespace log;
@@ -148,9 +200,11 @@ private:
             // The biased exponent E; a negative input keeps its sign bit in E, as bit 11.
             I X = L::bits(x);
             I E = L::template shiftRight<52>(X);
-            const Mask subnormal = L::isZero64(E);
-            E = L::select(subnormal, L::sub64(L::template shiftRight<52>(L::bits(normalised)), L::integer(1074)), E);
-            X = L::select(subnormal, L::bits(normalised), X);
+            if constexpr (!ordinaryInput) {
+                const Mask subnormal = L::isZero64(E);
+                E = L::select(subnormal, L::sub64(L::template shiftRight<52>(L::bits(normalised)), L::integer(1074)), E);
+                X = L::select(subnormal, L::bits(normalised), X);
+            }
             I M = L::bitOr(L::bitAnd(X, L::integer(MANT_MASK)), L::bits(L::constant(ONE)));
             const Mask halve = above(L::fromBits(M));
             E = L::add64(E, L::keepWhere(halve, L::integer(1)));
@@ -158,6 +212,7 @@ private:
             m = L::fromBits(M);
             k = L::sub(L::fromBits(L::add64(E, L::integer(SHIFT_BIASED))), L::constant(SHIFT)); // E - 1023
         } else {
+            static_assert(!ordinaryInput, "the shortcut for ordinary inputs is that of the integer decomposition");
             // Ordered: true for zeros, subnormals and negative inputs, false for NaNs.
             const Mask small = L::less(x, L::constant(SMALLEST_NORMAL));
             const D V = L::select(small, normalised, x);

@@ -1,7 +1,9 @@
 // ln x, the reference implementation: the lane arithmetic of logarithm.h with the reference's
 // parameters, every operation rounded on its own. One double at a time it defines the results;
 // the blocks compute the same operations on the two lanes of SSE2, which every x86-64 processor
-// has, so their elements give the same bits and overlap 8 vectors at a time.
+// has, so their elements give the same bits and overlap 7 vectors at a time. A block of positive
+// normal numbers, the usual case, skips the normalisation of subnormals and the special values,
+// which would replace none of them.
 #include "math/log/logarithm.h"
 #include "math/walk.h"
 #include "simd/scalar.h"
@@ -13,7 +15,7 @@ zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
 {
     using OneAtATime = math::Logarithm<simd::Scalar, math::log::reference>;
     using TwoLanes = math::Logarithm<simd::Sse2, math::log::reference>;
-    return math::walk<math::Blocks{.vectors = 8, .alignment = 16}, TwoLanes, OneAtATime>(x, result, length);
+    return math::walk<math::Blocks{.vectors = 7, .alignment = 16, .ordinaryShortcut = true}, TwoLanes, OneAtATime>(x, result, length);
 }
 
 } // namespace zevra::portable

@@ -26,6 +26,10 @@ struct Variant {
 
 inline constexpr Variant reference{.selection = Selection::blend};
 
+// Without 256-bit integer operations the shifted pattern cannot be shifted once more as one
+// register: the 4-lane kernels select with floating-point bit operations and a comparison.
+inline constexpr Variant fourLanes{.selection = Selection::compareEqual};
+
 } // namespace sin
 
 template <class L, sin::Variant variant>

@@ -173,6 +173,7 @@ void compareFloats(const LanesInputs& in, LanesReport& report, const char* lanes
     FLOATING(mul, L::mul(v.a, v.b))                                                                    \
     FLOATING(div, L::div(v.a, v.b))                                                                    \
     FLOATING(mulAdd, L::mulAdd(v.a, v.b, v.c))                                                         \
+    EXACT(reciprocalEstimate, L::reciprocalEstimate(v.a))                                              \
     EXACT(bitAnd, L::bitAnd(v.a, v.b))                                                                 \
     EXACT(bitOr, L::bitOr(v.a, v.b))                                                                   \
     EXACT(bitXor, L::bitXor(v.a, v.b))                                                                 \

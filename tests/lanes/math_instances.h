@@ -14,41 +14,21 @@
 namespace {
 namespace math = zevra::math;
 
-namespace variants {
-using math::Ln2Split;
-namespace exp = math::exp;
-namespace log = math::log;
-namespace sin = math::sin;
-
-// No NaN test, x >= EXP_MAX overflows (Nehalem); no NaN test, +0 substituted first (Sandy Bridge);
-// and with LN2 and LN2_TAIL for the fused reduction (Bulldozer).
-constexpr exp::Variant expQuietedFromMax{exp::NaNInputs::quieted, exp::Overflow::fromMax, exp::FirstSubstitution::infinity, Ln2Split::highLow};
-constexpr exp::Variant expQuietedZeroFirst{exp::NaNInputs::quieted, exp::Overflow::aboveMax, exp::FirstSubstitution::zero, Ln2Split::highLow};
-constexpr exp::Variant expRoundedTail{exp::NaNInputs::quieted, exp::Overflow::aboveMax, exp::FirstSubstitution::zero, Ln2Split::roundedTail};
-
-// The kernels' special-value order and boundary: integer decomposition with QNAN (Nehalem, and
-// every head and tail), floating-point decomposition with +inf * 0 (the 4-lane main loops), and
-// the fused heads' and tails' LN2 and LN2_TAIL.
-constexpr log::Variant logIntegerQnan{log::Decomposition::integer, log::Boundary::aboveSqrt2, log::QNAN, log::SpecialOrder::nanLast, Ln2Split::highLow};
-constexpr log::Variant logFloatingPoint{log::Decomposition::floatingPoint, log::Boundary::aboveSqrt2, log::DEFAULT_NAN, log::SpecialOrder::nanLast, Ln2Split::highLow};
-constexpr log::Variant logIntegerRoundedTail{log::Decomposition::integer, log::Boundary::aboveSqrt2, log::QNAN, log::SpecialOrder::nanLast, Ln2Split::roundedTail};
-
-constexpr sin::Variant sinCompareEqual{sin::Selection::compareEqual};
-} // namespace variants
-
-// X(name, path...): every instance, in the order of MathInstances::functions.
-#define ZEVRA_MATH_INSTANCES(X)                                                   \
-    X(expReference, math::Exponential<L, math::exp::reference>)                  \
-    X(expQuietedFromMax, math::Exponential<L, variants::expQuietedFromMax>)      \
-    X(expQuietedZeroFirst, math::Exponential<L, variants::expQuietedZeroFirst>)  \
-    X(expRoundedTail, math::Exponential<L, variants::expRoundedTail>)            \
-    X(logReference, math::Logarithm<L, math::log::reference>)                    \
-    X(logIntegerQnan, math::Logarithm<L, variants::logIntegerQnan>)              \
-    X(logFloatingPoint, math::Logarithm<L, variants::logFloatingPoint>)          \
-    X(logIntegerRoundedTail, math::Logarithm<L, variants::logIntegerRoundedTail>) \
-    X(sinReference, math::Sine<L, math::sin::reference>)                         \
-    X(sinCompareEqual, math::Sine<L, variants::sinCompareEqual>)                 \
-    X(tanReference, math::Tangent<L, math::tan::reference>)
+// X(name, path...): every instance, in the order of MathInstances::functions: the reference's
+// parameters and each kernel's.
+#define ZEVRA_MATH_INSTANCES(X)                                                       \
+    X(expReference, math::Exponential<L, math::exp::reference>)                      \
+    X(expNehalem, math::Exponential<L, math::exp::nehalem>)                          \
+    X(expSandyBridge, math::Exponential<L, math::exp::sandyBridge>)                  \
+    X(expBulldozer, math::Exponential<L, math::exp::bulldozer>)                      \
+    X(logReference, math::Logarithm<L, math::log::reference>)                        \
+    X(logFormA, math::Logarithm<L, math::log::formA>)                                \
+    X(logFormB, math::Logarithm<L, math::log::formB>)                                \
+    X(logFormARoundedLn2, math::Logarithm<L, math::log::formARoundedLn2>)            \
+    X(sinReference, math::Sine<L, math::sin::reference>)                             \
+    X(sinFourLanes, math::Sine<L, math::sin::fourLanes>)                             \
+    X(tanReference, math::Tangent<L, math::tan::reference>)                          \
+    X(tanBulldozer, math::Tangent<L, math::tan::bulldozer>)
 
 enum MathInstance {
 #define ZEVRA_NAME(name, ...) name,

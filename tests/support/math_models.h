@@ -1,11 +1,15 @@
 // Independent models of exp, log, sin and tan, one element at a time, written with branches the
-// way the algorithms are stated: the reference results, for comparing the library's lane
-// arithmetic against. They share no code with math/; every operation is one rounded double
-// operation, none fused (tests are built with -ffp-contract=off too).
+// way the algorithms are stated: the reference results, and those of each kernel's arithmetic,
+// for comparing the library's lane arithmetic against. They share no code with math/; every
+// operation is one rounded double operation unless the rules say that a step is fused, where it
+// is std::fma (tests are built with -ffp-contract=off too).
 #pragma once
+
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -18,8 +22,22 @@ constexpr uint64_t toBits(double value) { return std::bit_cast<uint64_t>(value);
 inline constexpr double SHIFT = fromBits(0x4338000000000000);
 inline constexpr double LN2_HI = fromBits(0x3FE62E42FEFA3800);
 inline constexpr double LN2_LO = fromBits(0x3D2EF35793C76730);
+inline constexpr double LN2 = fromBits(0x3FE62E42FEFA39EF);
+inline constexpr double LN2_TAIL = fromBits(0x3C7ABC9E3B39803F);
+inline constexpr uint64_t QUIET_BIT = 0x0008000000000000;
 
-inline double exponential(double x)
+// a * b + c, with one rounding where the step is fused and two where it is not.
+inline double mulAdd(double a, double b, double c, bool fused) { return fused ? std::fma(a, b, c) : a * b + c; }
+
+// How an implementation of exp computes, where it differs from the reference.
+struct ExpRules {
+    bool quietsNaNs = false;       // no NaN test: the arithmetic returns a NaN input with its quiet bit set
+    bool overflowsAtMax = false;   // x >= EXP_MAX gives +inf (Nehalem), not only x > EXP_MAX
+    bool fused = false;            // Bulldozer: the shifter, the reduction with LN2 and LN2_TAIL,
+                                   // the Horner steps and the reconstruction fused
+};
+
+inline double exponential(double x, ExpRules rules)
 {
     constexpr double LOG2E = fromBits(0x3FF71547652B82FE);
     constexpr double EXP_MAX = fromBits(0x40862E42FEFA39EF);
@@ -33,12 +51,12 @@ inline double exponential(double x)
     constexpr int32_t minScale = -1022 * (1 << 20);
     constexpr int32_t maxScale = 1023 * (1 << 20);
     constexpr uint32_t exponentBias = 0x3FF00000;
+    const bool fused = rules.fused;
 
     if (x != x)
-        return x;
+        return rules.quietsNaNs ? fromBits(toBits(x) | QUIET_BIT) : x;
 
-    double t = x * LOG2E;
-    t = t + SHIFT;
+    const double t = mulAdd(x, LOG2E, SHIFT, fused);
 
     const int32_t e = int32_t(uint32_t(toBits(t)) << 20);
     const int32_t e1 = e < minScale ? minScale : std::min(e, maxScale);
@@ -47,32 +65,53 @@ inline double exponential(double x)
     const double s2 = fromBits(uint64_t(uint32_t(e2) + exponentBias) << 32);
 
     const double k = t - SHIFT;
-    double r = x - k * LN2_HI;
-    r = r - k * LN2_LO;
+    double r;
+    if (fused) {
+        r = std::fma(k, -LN2, x);
+        r = std::fma(k, -LN2_TAIL, r);
+    } else {
+        r = x - k * LN2_HI;
+        r = r - k * LN2_LO;
+    }
 
     double p = coefficients[0];
     for (int i = 1; i < int(std::size(coefficients)); ++i)
-        p = p * r + coefficients[i];
+        p = mulAdd(p, r, coefficients[i], fused);
     p = p * r;
-    p = p * r;
-    p = p + r;
+    p = mulAdd(p, r, r, fused);
 
-    double y = p * s1 + s1;
+    double y = mulAdd(p, s1, s1, fused);
     y = y * s2;
 
-    if (x > EXP_MAX)
+    if (rules.overflowsAtMax ? x >= EXP_MAX : x > EXP_MAX)
         y = std::numeric_limits<double>::infinity();
     if (x < EXP_MIN)
         y = 0.0;
     return y;
 }
 
-inline double logarithm(double x)
+inline double exponential(double x) { return exponential(x, {}); }
+
+// How an implementation of log computes, where it differs from the reference.
+struct LogRules {
+    enum Form {
+        reference, // m >= SQRT2 halved; the sign bit tested first: every such input, NaNs included, gives 0xFFF8...
+        formA,     // the kernels' one-element paths and Nehalem's blocks: m > SQRT2 halved; x = 0 gives -inf,
+                   // then the sign bit QNAN, then +inf and NaNs of either sign themselves
+        formB,     // the 4-lane main loops: as form A, but the sign bit gives 0xFFF8...
+    };
+    Form form = reference;
+    bool fused = false; // Bulldozer: the Horner steps and the reconstruction fused, form A with
+                        // LN2_TAIL and LN2, form B with LN2_LO and LN2_HI
+};
+
+inline double logarithm(double x, LogRules rules)
 {
     constexpr uint64_t MANT_MASK = 0x000FFFFFFFFFFFFF;
     constexpr uint64_t ONE_BITS = 0x3FF0000000000000;
     constexpr double SQRT2 = fromBits(0x3FF6A09E667F3BCD);
     constexpr double DEFAULT_NAN = fromBits(0xFFF8000000000000);
+    constexpr double QNAN = fromBits(0x7FF8000000000000);
     constexpr double coefficients[] = {
         fromBits(0xBF9CC4EC078138E3), fromBits(0x3FB0266CD08DB2F2), fromBits(0xBFB1654764F478EC),
         fromBits(0x3FAEA17E14773369), fromBits(0xBFAEED2E2BB64B2E), fromBits(0x3FB0F23916A44515),
@@ -82,21 +121,38 @@ inline double logarithm(double x)
         fromBits(0x3FC9999999A43E4F), fromBits(0xBFD00000000013C7), fromBits(0x3FD5555555555103),
         fromBits(0xBFDFFFFFFFFFFFF2),
     };
-
+    const bool fused = rules.fused;
     const uint64_t X = toBits(x);
+
+    if (rules.form == LogRules::reference) {
+        if (X >> 63)
+            return DEFAULT_NAN;
+    } else {
+        if (x != x)
+            return x;
+        if (x == 0.0 && !(X >> 63))
+            return -std::numeric_limits<double>::infinity();
+        if (X >> 63)
+            return rules.form == LogRules::formA ? QNAN : DEFAULT_NAN;
+    }
+    if (x == 0.0)
+        return -std::numeric_limits<double>::infinity();
+    if (!(x < std::numeric_limits<double>::infinity()))
+        return x;
+
     int e;
     uint64_t R;
     if (X < (uint64_t(1) << 52)) {
         const int c = std::countl_zero(X) - 11;
         e = -1022 - c;
-        R = X << (c & 63);
+        R = X << c;
     } else {
-        e = int((X >> 52) & 0x7FF) - 1023;
+        e = int(X >> 52) - 1023;
         R = X;
     }
 
     double m = fromBits((R & MANT_MASK) | ONE_BITS);
-    if (m >= SQRT2) {
+    if (rules.form == LogRules::reference ? m >= SQRT2 : m > SQRT2) {
         m = m * 0.5;
         e = e + 1;
     }
@@ -104,23 +160,18 @@ inline double logarithm(double x)
 
     double q = coefficients[0];
     for (int i = 1; i < int(std::size(coefficients)); ++i)
-        q = q * f + coefficients[i];
+        q = mulAdd(q, f, coefficients[i], fused);
     q = q * f;
-    q = q * f;
-    q = q + f;
+    q = mulAdd(q, f, f, fused);
 
     const double k = double(e);
-    double y = q + k * LN2_LO;
-    y = y + k * LN2_HI;
-
-    if (X >> 63)
-        return DEFAULT_NAN;
-    if (x == 0.0)
-        return -std::numeric_limits<double>::infinity();
-    if (!(x < std::numeric_limits<double>::infinity()))
-        return x;
+    const bool roundedLn2 = fused && rules.form == LogRules::formA;
+    double y = mulAdd(k, roundedLn2 ? LN2_TAIL : LN2_LO, q, fused);
+    y = mulAdd(k, roundedLn2 ? LN2 : LN2_HI, y, fused);
     return y;
 }
+
+inline double logarithm(double x) { return logarithm(x, {}); }
 
 struct Reduction {
     uint64_t quadrant;
@@ -148,24 +199,48 @@ inline Reduction reduceQuarterPeriods(double x)
     return {quadrant, r, r * r};
 }
 
-inline double cosinePolynomial(double z)
+// The cosine and sine polynomials of the reduced argument; fused as the Bulldozer kernels fuse
+// them, the coefficients written subtracted then entering negated.
+inline double cosinePolynomial(double z, bool fused = false)
 {
-    double v = fromBits(0x3E21EE9DF6693F7E) - z * fromBits(0x3DA8FA87EF79AE3F);
-    v = v * z - fromBits(0x3E927E4F7F65104F);
-    v = v * z + fromBits(0x3EFA01A019C94874);
-    v = v * z - fromBits(0x3F56C16C16C15038);
-    v = v * z + fromBits(0x3FA555555555554B);
+    constexpr double C1 = fromBits(0x3FA555555555554B), C2 = fromBits(0x3F56C16C16C15038), C3 = fromBits(0x3EFA01A019C94874);
+    constexpr double C4 = fromBits(0x3E927E4F7F65104F), C5 = fromBits(0x3E21EE9DF6693F7E), C6 = fromBits(0x3DA8FA87EF79AE3F);
+    if (fused) {
+        double v = std::fma(-C6, z, C5);
+        v = std::fma(v, z, -C4);
+        v = std::fma(v, z, C3);
+        v = std::fma(v, z, -C2);
+        v = std::fma(v, z, C1);
+        v = std::fma(v, z, -0.5);
+        return std::fma(v, z, 1.0);
+    }
+    double v = C5 - z * C6;
+    v = v * z - C4;
+    v = v * z + C3;
+    v = v * z - C2;
+    v = v * z + C1;
     v = v * z - 0.5;
     return v * z + 1.0;
 }
 
-inline double sinePolynomial(double z, double r)
+inline double sinePolynomial(double z, double r, bool fused = false)
 {
-    double v = z * fromBits(0x3DE5D8711D281543) - fromBits(0x3E5AE5E38936D046);
-    v = v * z + fromBits(0x3EC71DE3535C8A8A);
-    v = v * z - fromBits(0x3F2A01A019BB92C0);
-    v = v * z + fromBits(0x3F8111111110F51E);
-    v = v * z - fromBits(0x3FC5555555555546);
+    constexpr double S1 = fromBits(0x3FC5555555555546), S2 = fromBits(0x3F8111111110F51E), S3 = fromBits(0x3F2A01A019BB92C0);
+    constexpr double S4 = fromBits(0x3EC71DE3535C8A8A), S5 = fromBits(0x3E5AE5E38936D046), S6 = fromBits(0x3DE5D8711D281543);
+    if (fused) {
+        double v = std::fma(S6, z, -S5);
+        v = std::fma(v, z, S4);
+        v = std::fma(v, z, -S3);
+        v = std::fma(v, z, S2);
+        v = std::fma(v, z, -S1);
+        v = v * z;
+        return std::fma(v, r, r);
+    }
+    double v = z * S6 - S5;
+    v = v * z + S4;
+    v = v * z - S3;
+    v = v * z + S2;
+    v = v * z - S1;
     v = v * z;
     v = v * r;
     return v + r;
@@ -173,12 +248,15 @@ inline double sinePolynomial(double z, double r)
 
 inline double flipSign(double v) { return fromBits(toBits(v) ^ 0x8000000000000000); }
 
-inline double sine(double x)
+// fused: the Bulldozer kernel's polynomials; the reduction is the reference's everywhere.
+inline double sine(double x, bool fused)
 {
     const Reduction reduced = reduceQuarterPeriods(x);
-    const double v = (reduced.quadrant & 1) ? cosinePolynomial(reduced.z) : sinePolynomial(reduced.z, reduced.r);
+    const double v = (reduced.quadrant & 1) ? cosinePolynomial(reduced.z, fused) : sinePolynomial(reduced.z, reduced.r, fused);
     return (reduced.quadrant & 2) ? flipSign(v) : v;
 }
+
+inline double sine(double x) { return sine(x, false); }
 
 inline double tangent(double x)
 {
@@ -186,6 +264,33 @@ inline double tangent(double x)
     const double c = cosinePolynomial(reduced.z);
     const double s = sinePolynomial(reduced.z, reduced.r);
     return (reduced.quadrant & 1) ? flipSign(c / s) : s / c;
+}
+
+// The Bulldozer kernel's tangent: fused polynomials, c / (-s) or s / c by a reciprocal estimate of
+// d's significand, three Newton steps, and the residual's correction. The estimate is this
+// processor's RCPPS, as in the kernel.
+inline double tangentByReciprocal(double x)
+{
+    constexpr uint64_t EXP_MASK = 0x7FF0000000000000, ONE_BITS = 0x3FF0000000000000;
+    const Reduction reduced = reduceQuarterPeriods(x);
+    const double c = cosinePolynomial(reduced.z, true);
+    const double s = sinePolynomial(reduced.z, reduced.r, true);
+    const bool odd = reduced.quadrant & 1;
+    const double a = odd ? c : s; // c / (-s) in odd quadrants, s / c in even ones
+    const double d = odd ? flipSign(s) : c;
+
+    const uint64_t D = toBits(d);
+    const double scale = fromBits((D & EXP_MASK) ^ EXP_MASK) * 0.5; // 2^(1023 - e)
+    const double M = fromBits((D & ~EXP_MASK) | ONE_BITS);          // sign and significand, 1 <= |M| < 2
+    double y = double(_mm_cvtss_f32(_mm_rcp_ps(_mm_set1_ps(float(M)))));
+    for (int step = 0; step < 3; ++step) {
+        const double error = std::fma(-y, M, 1.0);
+        y = std::fma(y, error, y);
+    }
+    const double reciprocal = y * scale;
+    const double q0 = a * reciprocal;
+    const double residual = std::fma(-d, q0, a);
+    return std::fma(residual, reciprocal, q0);
 }
 
 } // namespace zevra::test::models

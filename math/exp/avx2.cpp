@@ -1,0 +1,19 @@
+// e^x in AVX2 lanes: the reference's arithmetic, every operation rounded on its own, four
+// elements per operation with 256-bit integer steps, for every processor with AVX2 whose
+// generation has no kernel of its own (Skylake and later, every Zen). The same bits as the
+// reference for every input; single elements take the reference's one-lane path.
+#include "math/exp/exponential.h"
+#include "math/walk.h"
+#include "simd/avx2.h"
+#include "simd/scalar.h"
+
+namespace zevra::avx2 {
+
+zevStatus zevMath_Exp_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
+{
+    using OneAtATime = math::Exponential<simd::Scalar, math::exp::reference>;
+    using FourLanes = math::Exponential<simd::Avx2, math::exp::reference>;
+    return math::walk<math::Blocks{.vectors = 12, .alignment = 32}, FourLanes, OneAtATime>(x, result, length);
+}
+
+} // namespace zevra::avx2

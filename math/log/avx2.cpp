@@ -1,0 +1,21 @@
+// ln x in AVX2 lanes: the reference's arithmetic, every operation rounded on its own, four
+// elements per operation with 256-bit integer steps, for every processor with AVX2 whose
+// generation has no kernel of its own (Skylake and later, every Zen). A subnormal input is
+// normalised exactly without a leading-zero count (its mantissa made a double by an OR and a
+// subtraction), so every input gives the reference's bits; single elements take the reference's
+// one-lane path. A block of positive normal numbers skips the normalisation and the special values.
+#include "math/log/logarithm.h"
+#include "math/walk.h"
+#include "simd/avx2.h"
+#include "simd/scalar.h"
+
+namespace zevra::avx2 {
+
+zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
+{
+    using OneAtATime = math::Logarithm<simd::Scalar, math::log::reference>;
+    using FourLanes = math::Logarithm<simd::Avx2, math::log::reference>;
+    return math::walk<math::Blocks{.vectors = 7, .alignment = 32, .ordinaryShortcut = true}, FourLanes, OneAtATime>(x, result, length);
+}
+
+} // namespace zevra::avx2

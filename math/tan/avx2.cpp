@@ -1,0 +1,19 @@
+// tan x in AVX2 lanes: the reference's arithmetic, every operation rounded on its own and the
+// quotient correctly rounded, four elements per operation, for every processor with AVX2 whose
+// generation has no kernel of its own (Skylake and later, every Zen). The same bits as the
+// reference for every input; single elements take the reference's one-lane path.
+#include "math/tan/tangent.h"
+#include "math/walk.h"
+#include "simd/avx2.h"
+#include "simd/scalar.h"
+
+namespace zevra::avx2 {
+
+zevStatus zevMath_Tan_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
+{
+    using OneAtATime = math::Tangent<simd::Scalar, math::tan::reference>;
+    using FourLanes = math::Tangent<simd::Avx2, math::tan::reference>;
+    return math::walk<math::Blocks{.vectors = 6, .alignment = 32}, FourLanes, OneAtATime>(x, result, length);
+}
+
+} // namespace zevra::avx2

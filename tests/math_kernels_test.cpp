@@ -1,0 +1,532 @@
+// Every row of the dispatch tables of exp, log, sin and tan against an element-by-element model
+// of its arithmetic (tests/support/math_models.h), bit for bit: the reference's for the rows that
+// give its results, and the kernels' own where they differ (Nehalem's overflow at EXP_MAX, the
+// quieted NaNs, the mantissa boundary at SQRT2, the NaNs of log per path, the fused arithmetic and
+// the reciprocal division of the Bulldozer kernels). A Bulldozer row runs its FMA3 twin.
+//
+// Each implementation gets 2^20 inputs (random mixtures and uniform ranges) in one array aligned
+// for its blocks, the same from an address that is not a multiple of 8 (one element at a time
+// throughout), and in place; then every length around its blocks with the input at every 8-byte
+// offset modulo 32, against guard pages, in place or not; then the values the functions are
+// known to give. The rows come from
+// the tables, so a new row needs a line in the table of models below before it passes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "library/dispatch.h"
+#include "library/dispatch_tables.h"
+#include "tests/support/fma3_twins.h"
+#include "tests/support/guarded_memory.h"
+#include "tests/support/math_inputs.h"
+#include "tests/support/math_models.h"
+#include "tests/support/this_machine.h"
+
+namespace {
+using namespace zevra::test;
+using namespace zevra::rows;
+using zevra::RowKind;
+namespace m = zevra::test::models;
+
+using MathFunction = zevStatus(const zev64f*, zev64f*, zevSize);
+using Model = double(double);
+
+uint64_t bits(double value) { return std::bit_cast<uint64_t>(value); }
+
+// The models of each row, as plain functions of the input.
+double expReference(double x) { return m::exponential(x); }
+double expNehalem(double x) { return m::exponential(x, {.quietsNaNs = true, .overflowsAtMax = true}); }
+double expSandyBridge(double x) { return m::exponential(x, {.quietsNaNs = true}); }
+double expBulldozer(double x) { return m::exponential(x, {.quietsNaNs = true, .fused = true}); }
+double logReference(double x) { return m::logarithm(x); }
+double logFormA(double x) { return m::logarithm(x, {.form = m::LogRules::formA}); }
+double logFormB(double x) { return m::logarithm(x, {.form = m::LogRules::formB}); }
+double logFusedFormA(double x) { return m::logarithm(x, {.form = m::LogRules::formA, .fused = true}); }
+double logFusedFormB(double x) { return m::logarithm(x, {.form = m::LogRules::formB, .fused = true}); }
+double sinReference(double x) { return m::sine(x); }
+double sinFused(double x) { return m::sine(x, true); }
+double tanReference(double x) { return m::tangent(x); }
+double tanByReciprocal(double x) { return m::tangentByReciprocal(x); }
+
+// What a row computes and how it walks the arrays: one element at a time until the input is a
+// multiple of `alignment` bytes, then blocks of `block` elements, then one at a time again.
+struct RowModel {
+    const char* exportName;
+    const RowKind* kind;
+    std::size_t block, alignment;
+    Model* oneAtATime;
+    Model* blocks;
+};
+
+constexpr const char* Exp = "zevMath_Exp_V64f_V64f";
+constexpr const char* Log = "zevMath_Log_V64f_V64f";
+constexpr const char* Sin = "zevMath_Sin_V64f_V64f";
+constexpr const char* Tan = "zevMath_Tan_V64f_V64f";
+
+const RowModel rowModels[] = {
+    {Exp, &NehalemSSE4_1, 16, 16, expNehalem, expNehalem},
+    {Exp, &BulldozerFMA4, 20, 32, expBulldozer, expBulldozer},
+    {Exp, &SandyBridgeAVX, 32, 32, expSandyBridge, expSandyBridge},
+    {Exp, &PortableAVX2, 48, 32, expReference, expReference},
+    {Exp, &Portable, 20, 16, expReference, expReference},
+    {Log, &NehalemSSE4_1, 16, 16, logFormA, logFormA},
+    {Log, &SandyBridgeAVX, 32, 32, logFormA, logFormB},
+    {Log, &BulldozerFMA4, 24, 32, logFusedFormA, logFusedFormB},
+    {Log, &PortableAVX2, 28, 32, logReference, logReference},
+    {Log, &Portable, 14, 16, logReference, logReference},
+    {Sin, &NehalemSSE4_1, 10, 32, sinReference, sinReference},
+    {Sin, &SandyBridgeAVX, 20, 32, sinReference, sinReference},
+    {Sin, &BulldozerFMA4, 20, 32, sinFused, sinFused},
+    {Sin, &PortableAVX2, 24, 32, sinReference, sinReference},
+    {Sin, &Portable, 12, 16, sinReference, sinReference},
+    {Tan, &BulldozerFMA4, 20, 32, tanByReciprocal, tanByReciprocal},
+    {Tan, &PortableAVX2, 24, 32, tanReference, tanReference},
+    {Tan, &Portable, 12, 16, tanReference, tanReference},
+};
+
+// One row of a Math table, with what runs it here: its implementation, or for a Bulldozer row
+// its FMA3 twin; null where this machine cannot run it.
+struct Implementation {
+    std::string name;
+    const RowKind* kind;
+    MathFunction* function;
+    const RowModel* model;
+};
+
+template <class Function>
+void collect(const char* exportName, const zevra::DispatchEntry<Function>* table, Function* twin, std::vector<Implementation>& into)
+{
+    for (const zevra::DispatchEntry<Function>* row = table;; ++row) {
+        const RowKind* kind = zevra::rowKindOf(*row);
+        Implementation implementation{std::string(exportName) + ", " + (kind ? kind->name : "an unknown kind of row"), kind,
+                                      row->implementation, nullptr};
+        for (const RowModel& model : rowModels)
+            if (kind == model.kind && std::string(exportName) == model.exportName)
+                implementation.model = &model;
+        if (kind == &BulldozerFMA4)
+            implementation.function = thisMachineRuns("fma") ? twin : nullptr;
+        else if (!runsOnThisMachine(*row))
+            implementation.function = nullptr;
+        into.push_back(implementation);
+        if (zevra::isGenericRow(*row))
+            break;
+    }
+}
+
+const std::vector<Implementation>& implementations()
+{
+    static const std::vector<Implementation> all = [] {
+        std::vector<Implementation> result;
+        namespace t = zevra::tables;
+        namespace twins = zevra::bulldozer_fma3;
+        collect(Exp, t::zevMath_Exp_V64f_V64f, twins::zevMath_Exp_V64f_V64f, result);
+        collect(Log, t::zevMath_Log_V64f_V64f, twins::zevMath_Log_V64f_V64f, result);
+        collect(Sin, t::zevMath_Sin_V64f_V64f, twins::zevMath_Sin_V64f_V64f, result);
+        collect(Tan, t::zevMath_Tan_V64f_V64f, twins::zevMath_Tan_V64f_V64f, result);
+        return result;
+    }();
+    return all;
+}
+
+// Which elements of a call an implementation computes in its blocks: those after the head, up
+// to the last whole block. An input whose address is not a multiple of 8 never reaches the
+// boundary: every element is done one at a time.
+struct Phases {
+    std::size_t head, blocked;
+    bool inBlock(std::size_t i) const { return i >= head && i < head + blocked; }
+};
+
+Phases phasesOf(const void* x, std::size_t length, const RowModel& model)
+{
+    const uintptr_t address = uintptr_t(x);
+    if (address % 8 != 0)
+        return {length, 0};
+    const std::size_t head = std::min(length, (model.alignment - address % model.alignment) % model.alignment / 8);
+    return {head, (length - head) / model.block * model.block};
+}
+
+// The models' results on a set of inputs, each computed once and shared by every row that has
+// the model.
+class Expected {
+public:
+    explicit Expected(std::vector<double> inputs) : inputs_(std::move(inputs)) {}
+    const std::vector<double>& inputs() const { return inputs_; }
+    const std::vector<uint64_t>& of(Model* model)
+    {
+        std::vector<uint64_t>& results = results_[model];
+        if (results.empty())
+            for (double x : inputs_)
+                results.push_back(bits(model(x)));
+        return results;
+    }
+
+private:
+    std::vector<double> inputs_;
+    std::map<Model*, std::vector<uint64_t>> results_;
+};
+
+// Bit for bit, with one freedom: where the Bulldozer tangent's reciprocal division gets a NaN
+// (from a NaN, an infinite or a huge input), its residual multiplies that NaN by its negation,
+// and which of two NaNs an operation gives is not fixed. The payload is the same either way.
+bool sameResult(const Implementation& implementation, uint64_t got, uint64_t wanted)
+{
+    if (got == wanted)
+        return true;
+    const auto isNaN = [](uint64_t b) { return (b & ~zevra::test::models::toBits(-0.0)) > 0x7FF0000000000000; };
+    return implementation.model->blocks == tanByReciprocal && isNaN(got) && isNaN(wanted) && ((got ^ wanted) << 1) == 0;
+}
+
+// Compares the results of one call, read as bytes (they may lie at any address), with the models.
+class Checker {
+public:
+    Checker(const Implementation& implementation, Expected& expected)
+        : implementation_(implementation), inputs_(expected.inputs()),
+          oneAtATime_(expected.of(implementation.model->oneAtATime)), blocks_(expected.of(implementation.model->blocks))
+    {
+    }
+
+    // results[i] is the result of inputs[from + i]; x is where the input array lay.
+    bool check(const void* x, const void* results, std::size_t from, std::size_t length, const std::string& how)
+    {
+        const Phases phases = phasesOf(x, length, *implementation_.model);
+        for (std::size_t i = 0; i < length; ++i) {
+            uint64_t got;
+            std::memcpy(&got, static_cast<const unsigned char*>(results) + i * sizeof(double), sizeof got);
+            const bool inBlock = phases.inBlock(i);
+            const uint64_t wanted = (inBlock ? blocks_ : oneAtATime_)[from + i];
+            if (!sameResult(implementation_, got, wanted)) {
+                ADD_FAILURE() << implementation_.name << ", " << how << ", length " << length << ", element " << i
+                              << (inBlock ? " (in a block)" : " (one at a time)") << std::hex << ": f(0x" << bits(inputs_[from + i])
+                              << ") = 0x" << got << ", the model gives 0x" << wanted;
+                return ++failures_ < 10;
+            }
+        }
+        return true;
+    }
+
+private:
+    const Implementation& implementation_;
+    const std::vector<double>& inputs_;
+    const std::vector<uint64_t>& oneAtATime_;
+    const std::vector<uint64_t>& blocks_;
+    int failures_ = 0;
+};
+
+// The values named where the functions turn, for the placement sweep: the special values, the
+// thresholds of exp and their neighbours, mantissas at SQRT2, subnormals, multiples of pi/2 and
+// huge arguments.
+std::vector<double> sweepInputs()
+{
+    std::vector<double> inputs = mathInputs(4096, 2024);
+    const uint64_t named[] = {
+        0, 0x8000000000000000, 0x7FF0000000000000, 0xFFF0000000000000, 0x7FF8000000000000, 0xFFF8000000000000,
+        0x7FF0000000000001, 0xFFF8000000000001, 0x40862E42FEFA39EF, 0x40862E42FEFA39F0, 0xC0874910D52D3051,
+        0xC0874910D52D3052, 0x4026A09E667F3BCD, 0x3FF6A09E667F3BCD, 0x0008000000000000, 0x0000000000000001,
+        0x000FFFFFFFFFFFFF, 0x0010000000000000, 0x7FEFFFFFFFFFFFFF, 0x3FF921FB54442D18, 0xBFF921FB54442D18,
+        0x44B0F6EC4B8A4B8E, 0x7E37E43C8800759C, 0xBFF0000000000000, 0x3FCC076C88738ED0, 0x3FF46C91019CDFBE,
+    };
+    for (std::size_t i = 0; i < inputs.size(); i += 3)
+        inputs[i] = std::bit_cast<double>(named[(i / 3) % std::size(named)]);
+    return inputs;
+}
+
+// 2^20 inputs in stretches of 1024: the mixture of tests/support/math_inputs.h, which puts a
+// special value or a subnormal into nearly every block, and uniform ranges of ordinary inputs,
+// which fill whole blocks: exp's [EXP_MIN, EXP_MAX], positive normal numbers of every magnitude,
+// and a few dozen periods of sin and tan.
+std::vector<double> bulkInputs()
+{
+    constexpr std::size_t count = std::size_t(1) << 20, stretch = 1024;
+    std::vector<double> inputs = mathInputs(count, 4321);
+    std::mt19937_64 random(8765);
+    const auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    for (std::size_t from = stretch; from < count; from += 2 * stretch)
+        for (std::size_t i = from; i < from + stretch; ++i)
+            switch (from / (2 * stretch) % 3) {
+            case 0: inputs[i] = uniform(-745.1332191019411, 709.782712893384); break;
+            case 1: inputs[i] = std::exp(uniform(-708.0, 709.0)); break;
+            default: inputs[i] = uniform(-100.0, 100.0); break;
+            }
+    return inputs;
+}
+
+class MathKernels : public ::testing::Test {
+protected:
+    static Expected& bulk()
+    {
+        static Expected expected(bulkInputs());
+        return expected;
+    }
+    static Expected& sweep()
+    {
+        static Expected expected(sweepInputs());
+        return expected;
+    }
+};
+
+// The rows whose models this test knows, runnable here; every Math row must have a model.
+std::vector<const Implementation*> runnable()
+{
+    std::vector<const Implementation*> result;
+    for (const Implementation& implementation : implementations()) {
+        if (!implementation.model) {
+            ADD_FAILURE() << implementation.name << " has no model in this test";
+            continue;
+        }
+        if (implementation.function)
+            result.push_back(&implementation);
+        else if (implementation.kind == &BulldozerFMA4 && thisMachineRuns("fma"))
+            ADD_FAILURE() << implementation.name << " has no FMA3 twin";
+    }
+    return result;
+}
+
+TEST_F(MathKernels, EveryRowGivesItsModelsBitsOnAMillionInputs)
+{
+    const std::size_t count = bulk().inputs().size();
+    GuardedBuffer xBuffer(count * sizeof(double) + 64), resultBuffer(count * sizeof(double) + 64);
+    for (const Implementation* implementation : runnable()) {
+        Checker checker(*implementation, bulk());
+        const std::vector<double>& inputs = bulk().inputs();
+        describeCrash("%s, %zu inputs", implementation->name.c_str(), count);
+
+        // Aligned for the blocks: all but a short tail in them.
+        std::span<double> x = xBuffer.place<double>(count, 0, Side::start);
+        std::span<double> result = resultBuffer.place<double>(count, 8, Side::start);
+        std::memcpy(x.data(), inputs.data(), x.size_bytes());
+        ASSERT_EQ(implementation->function(x.data(), result.data(), count), zevStatusOk);
+        if (!checker.check(x.data(), result.data(), 0, count, "aligned input") ||
+            std::memcmp(x.data(), inputs.data(), x.size_bytes()) != 0)
+            continue;
+
+        // From an address that is not a multiple of 8: one element at a time, every one of them.
+        const std::span<unsigned char> bytes = xBuffer.place<unsigned char>(count * sizeof(double), 4, Side::start);
+        std::memcpy(bytes.data(), inputs.data(), bytes.size());
+        const auto* misaligned = reinterpret_cast<const zev64f*>(bytes.data());
+        ASSERT_EQ(implementation->function(misaligned, result.data(), count), zevStatusOk);
+        if (!checker.check(misaligned, result.data(), 0, count, "input at an address 4 modulo 8"))
+            continue;
+
+        // In place, with a head of three elements.
+        std::span<double> both = xBuffer.place<double>(count + 3, 0, Side::start).subspan(3);
+        std::memcpy(both.data(), inputs.data(), both.size_bytes());
+        ASSERT_EQ(implementation->function(both.data(), both.data(), count), zevStatusOk);
+        checker.check(both.data(), both.data(), 0, count, "in place");
+        EXPECT_TRUE(xBuffer.untouchedOutside() && resultBuffer.untouchedOutside()) << implementation->name;
+    }
+}
+
+TEST_F(MathKernels, EveryElementIsRightWhereverItLiesInTheWalk)
+{
+    const std::vector<double>& inputs = sweep().inputs();
+    GuardedBuffer xBuffer, resultBuffer;
+    for (const Implementation* implementation : runnable()) {
+        Checker checker(*implementation, sweep());
+        const RowModel& model = *implementation->model;
+        MathFunction* const f = implementation->function;
+        EXPECT_EQ(f(nullptr, nullptr, 0), zevStatusOk) << implementation->name;
+
+        // Past two blocks after the longest head, and a tail.
+        const std::size_t longest = 2 * model.block + model.alignment / 8 + 2;
+        bool right = true;
+        for (std::size_t length = 0; right && length <= longest; ++length) {
+            for (std::size_t phase = 0; right && phase < 4; ++phase) {
+                const std::size_t from = (length * 131 + phase * 37) % (inputs.size() - length);
+                const std::span<const double> values(&inputs[from], length);
+                describeCrash("%s, length %zu, input at %zu bytes past a 32-byte boundary", implementation->name.c_str(), length,
+                              8 * phase);
+                const std::string where = "input " + std::to_string(8 * phase) + " bytes past a 32-byte boundary";
+
+                // The input 8 * phase bytes after the leading guard page (which lies on a page
+                // boundary), the result at another phase.
+                std::span<double> x = xBuffer.place<double>(length + phase, 0, Side::start).subspan(phase);
+                const std::size_t resultPhase = (phase + 1) % 4;
+                std::span<double> result = resultBuffer.place<double>(length + resultPhase, 0, Side::start).subspan(resultPhase);
+                if (length != 0)
+                    std::memcpy(x.data(), values.data(), values.size_bytes());
+                ASSERT_EQ(f(x.data(), result.data(), length), zevStatusOk);
+                right = checker.check(x.data(), result.data(), from, length, where) &&
+                        (length == 0 || std::memcmp(x.data(), values.data(), values.size_bytes()) == 0);
+
+                // The same in place.
+                x = xBuffer.place<double>(length + phase, 0, Side::start).subspan(phase);
+                if (length != 0)
+                    std::memcpy(x.data(), values.data(), values.size_bytes());
+                ASSERT_EQ(f(x.data(), x.data(), length), zevStatusOk);
+                right = right && checker.check(x.data(), x.data(), from, length, where + ", in place");
+                ASSERT_TRUE(xBuffer.untouchedOutside() && resultBuffer.untouchedOutside())
+                    << implementation->name << ", length " << length << ", " << where << ": memory outside the arrays written";
+            }
+            const std::size_t from = (length * 71) % (inputs.size() - length);
+            const std::span<const double> values(&inputs[from], length);
+            if (length == 0)
+                continue;
+
+            // Against the trailing guard page, in place and not: the last element touches it.
+            const std::size_t end = length % 2 == 0 ? 0 : 8;
+            std::span<double> x = xBuffer.place<double>(length, end, Side::end);
+            std::span<double> result = resultBuffer.place<double>(length, end, Side::end);
+            std::memcpy(x.data(), values.data(), values.size_bytes());
+            ASSERT_EQ(f(x.data(), result.data(), length), zevStatusOk);
+            right = right && checker.check(x.data(), result.data(), from, length, "against the trailing guard");
+            ASSERT_EQ(f(x.data(), x.data(), length), zevStatusOk);
+            right = right && checker.check(x.data(), x.data(), from, length, "in place against the trailing guard");
+            ASSERT_TRUE(xBuffer.touchesGuard(Side::end) && resultBuffer.touchesGuard(Side::end));
+
+            // From an address that is not a multiple of 8.
+            const std::span<unsigned char> bytes = xBuffer.place<unsigned char>(length * sizeof(double), 12, Side::start);
+            std::memcpy(bytes.data(), values.data(), bytes.size());
+            const auto* misaligned = reinterpret_cast<const zev64f*>(bytes.data());
+            ASSERT_EQ(f(misaligned, result.data(), length), zevStatusOk);
+            right = right && checker.check(misaligned, result.data(), from, length, "input at an address 12 modulo 16");
+            ASSERT_TRUE(xBuffer.untouchedOutside() && resultBuffer.untouchedOutside())
+                << implementation->name << ", length " << length << ": memory outside the arrays written";
+        }
+    }
+}
+
+// The results the functions are known to give, per implementation: the reference's (which the
+// portable rows in AVX2 lanes share), Nehalem's, Sandy Bridge's, Bulldozer's; for the 4-lane
+// kernels' blocks, where they differ from their one-element path.
+constexpr uint64_t anyNaN = 0xFFFFFFFFFFFFFFFF;
+constexpr uint64_t sameAsOneElement = 0xFFFFFFFFFFFFFFFE;
+constexpr uint64_t noKernel = 0xFFFFFFFFFFFFFFFD; // tan has no Nehalem or Sandy Bridge kernel
+constexpr uint64_t inf = 0x7FF0000000000000, minusInf = 0xFFF0000000000000;
+constexpr uint64_t QNAN = 0x7FF8000000000000, DEFAULT_NAN = 0xFFF8000000000000;
+
+struct Known {
+    const char* exportName;
+    uint64_t input;
+    uint64_t reference, nehalem, sandyBridge, bulldozer;
+    uint64_t fourLaneBlocks = sameAsOneElement;
+};
+
+constexpr uint64_t b(double value) { return std::bit_cast<uint64_t>(value); }
+
+const Known knownValues[] = {
+    {Exp, b(0.0), 0x3FF0000000000000, 0x3FF0000000000000, 0x3FF0000000000000, 0x3FF0000000000000},
+    {Exp, b(-0.0), 0x3FF0000000000000, 0x3FF0000000000000, 0x3FF0000000000000, 0x3FF0000000000000},
+    {Exp, b(1.0), 0x4005BF0A8B14576A, 0x4005BF0A8B14576A, 0x4005BF0A8B14576A, 0x4005BF0A8B14576A},
+    {Exp, 0x3FCC076C88738ED0, 0x3FF3EAB59B40ECAE, 0x3FF3EAB59B40ECAE, 0x3FF3EAB59B40ECAE, 0x3FF3EAB59B40ECAF},
+    {Exp, b(709.5), 0x7FE81E9B4B52D0C9, 0x7FE81E9B4B52D0C9, 0x7FE81E9B4B52D0C9, 0x7FE81E9B4B52D0C9}, // n = 1024
+    {Exp, 0x40862E42FEFA39EF, 0x7FEFFFFFFFFFFF2A, inf, 0x7FEFFFFFFFFFFF2A, 0x7FEFFFFFFFFFFF2A},      // EXP_MAX
+    {Exp, 0x40862E42FEFA39F0, inf, inf, inf, inf},
+    {Exp, b(1.0e10), inf, inf, inf, inf},
+    {Exp, inf, inf, inf, inf, inf},
+    {Exp, b(-708.4), 0x000FF15B469EDF89, 0x000FF15B469EDF89, 0x000FF15B469EDF89, 0x000FF15B469EDF89},
+    {Exp, b(-745.0), 1, 1, 1, 1},
+    {Exp, 0xC0874910D52D3051, 1, 1, 1, 1}, // EXP_MIN
+    {Exp, 0xC0874910D52D3052, 0, 0, 0, 0},
+    {Exp, b(-1.0e10), 0, 0, 0, 0},
+    {Exp, minusInf, 0, 0, 0, 0},
+    {Exp, QNAN, QNAN, QNAN, QNAN, QNAN},
+    {Exp, DEFAULT_NAN, DEFAULT_NAN, DEFAULT_NAN, DEFAULT_NAN, DEFAULT_NAN},
+    {Exp, 0x7FF0000000000001, 0x7FF0000000000001, 0x7FF8000000000001, 0x7FF8000000000001, 0x7FF8000000000001},
+
+    {Log, b(1.0), 0, 0, 0, 0},
+    {Log, b(2.0), 0x3FE62E42FEFA39EF, 0x3FE62E42FEFA39EF, 0x3FE62E42FEFA39EF, 0x3FE62E42FEFA39EF},
+    {Log, b(0.5), 0xBFE62E42FEFA39EF, 0xBFE62E42FEFA39EF, 0xBFE62E42FEFA39EF, 0xBFE62E42FEFA39EF},
+    {Log, b(10.0), 0x40026BB1BBB55516, 0x40026BB1BBB55516, 0x40026BB1BBB55516, 0x40026BB1BBB55516},
+    {Log, 0x3FF6A09E667F3BCD, 0x3FD62E42FEFA39F0, 0x3FD62E42FEFA39F0, 0x3FD62E42FEFA39F0, 0x3FD62E42FEFA39F0},
+    {Log, 0x4026A09E667F3BCD, 0x4003687A9F1AF2B2, 0x4003687A9F1AF2B1, 0x4003687A9F1AF2B1, 0x4003687A9F1AF2B1}, // m = SQRT2
+    {Log, 0x3FF46C91019CDFBE, 0x3FCF3F876520FAD0, 0x3FCF3F876520FAD0, 0x3FCF3F876520FAD0, 0x3FCF3F876520FACF},
+    {Log, 0x7FEFFFFFFFFFFFFF, 0x40862E42FEFA39EF, 0x40862E42FEFA39EF, 0x40862E42FEFA39EF, 0x40862E42FEFA39EF},
+    {Log, 0x0010000000000000, 0xC086232BDD7ABCD2, 0xC086232BDD7ABCD2, 0xC086232BDD7ABCD2, 0xC086232BDD7ABCD2},
+    {Log, 0x000FFFFFFFFFFFFF, 0xC086232BDD7ABCD2, 0xC086232BDD7ABCD2, 0xC086232BDD7ABCD2, 0xC086232BDD7ABCD2},
+    {Log, 0x0008000000000000, 0xC08628B76E3A7B61, 0xC08628B76E3A7B61, 0xC08628B76E3A7B61, 0xC08628B76E3A7B61},
+    {Log, 0x0000000000000001, 0xC0874385446D71C3, 0xC0874385446D71C3, 0xC0874385446D71C3, 0xC0874385446D71C3},
+    {Log, 0, minusInf, minusInf, minusInf, minusInf},
+    {Log, b(-0.0), DEFAULT_NAN, QNAN, QNAN, QNAN, DEFAULT_NAN},
+    {Log, b(-1.0), DEFAULT_NAN, QNAN, QNAN, QNAN, DEFAULT_NAN},
+    {Log, minusInf, DEFAULT_NAN, QNAN, QNAN, QNAN, DEFAULT_NAN},
+    {Log, inf, inf, inf, inf, inf},
+    {Log, QNAN, QNAN, QNAN, QNAN, QNAN},
+    {Log, 0x7FF0000000000001, 0x7FF0000000000001, 0x7FF0000000000001, 0x7FF0000000000001, 0x7FF0000000000001},
+    {Log, 0xFFF8000000000001, DEFAULT_NAN, 0xFFF8000000000001, 0xFFF8000000000001, 0xFFF8000000000001},
+
+    {Sin, b(0.0), 0, 0, 0, 0},
+    {Sin, b(-0.0), 0, 0, 0, 0}, // the compensated addition turns -0 into +0
+    {Sin, b(1.0), 0x3FEAED548F090CEE, 0x3FEAED548F090CEE, 0x3FEAED548F090CEE, 0x3FEAED548F090CEE},
+    {Sin, b(2.3), 0x3FE7DCD12D582F24, 0x3FE7DCD12D582F24, 0x3FE7DCD12D582F24, 0x3FE7DCD12D582F25},
+    {Sin, inf, anyNaN, anyNaN, anyNaN, anyNaN},
+    {Sin, minusInf, anyNaN, anyNaN, anyNaN, anyNaN},
+    {Sin, QNAN, anyNaN, anyNaN, anyNaN, anyNaN},
+    {Sin, b(1.0e22), 0xCED7DF96CF4C95A1, 0xCED7DF96CF4C95A1, 0xCED7DF96CF4C95A1, 0xCED7DF96CF4C95A1}, // no range check
+
+    {Tan, b(0.0), 0, noKernel, noKernel, 0},
+    {Tan, b(-0.0), 0, noKernel, noKernel, 0},
+    {Tan, b(1.0), 0x3FF8EB245CBEE3A5, noKernel, noKernel, 0x3FF8EB245CBEE3A5},
+    {Tan, b(1.5), 0x402C33ED50B88778, noKernel, noKernel, 0x402C33ED50B88778},
+    {Tan, b(0.1), 0x3FB9AF8877430B80, noKernel, noKernel, 0x3FB9AF8877430B7F},
+    {Tan, b(1.5707963267948966), 0x434D02967C31CDB5, noKernel, noKernel, 0x434D02967C31CDB5}, // quadrant 1
+    {Tan, b(-1.5707963267948966), 0xC34D02967C31CDB5, noKernel, noKernel, 0xC34D02967C31CDB5},
+    {Tan, b(0.7853981633974483), 0x3FEFFFFFFFFFFFFF, noKernel, noKernel, 0x3FEFFFFFFFFFFFFF},
+    {Tan, inf, anyNaN, noKernel, noKernel, anyNaN},
+    {Tan, minusInf, anyNaN, noKernel, noKernel, anyNaN},
+    {Tan, QNAN, anyNaN, noKernel, noKernel, anyNaN},
+    {Tan, b(1.0e300), anyNaN, noKernel, noKernel, anyNaN},
+};
+
+uint64_t knownResult(const Known& known, const RowKind* kind, bool inBlock)
+{
+    if (kind == &NehalemSSE4_1)
+        return known.nehalem;
+    const bool fourLanes = kind == &SandyBridgeAVX || kind == &BulldozerFMA4;
+    if (fourLanes && inBlock && known.fourLaneBlocks != sameAsOneElement)
+        return known.fourLaneBlocks;
+    if (kind == &SandyBridgeAVX)
+        return known.sandyBridge;
+    if (kind == &BulldozerFMA4)
+        return known.bulldozer;
+    return known.reference;
+}
+
+TEST_F(MathKernels, EveryRowGivesTheKnownResults)
+{
+    for (const Implementation* implementation : runnable()) {
+        const RowModel& model = *implementation->model;
+        for (const Known& known : knownValues) {
+            if (std::string(known.exportName) != model.exportName)
+                continue;
+            const auto expect = [&](uint64_t got, bool inBlock) {
+                const uint64_t wanted = knownResult(known, implementation->kind, inBlock);
+                ASSERT_NE(wanted, noKernel) << implementation->name << ": no known results for this row";
+                const bool nan = (got & ~b(-0.0)) > inf;
+                if (wanted == anyNaN ? !nan : got != wanted)
+                    ADD_FAILURE() << implementation->name << (inBlock ? ", in a block" : ", one element") << std::hex << ": f(0x"
+                                  << known.input << ") = 0x" << got << ", not 0x" << wanted;
+            };
+            // One element, from an address that is not a multiple of 8 and from an aligned one.
+            unsigned char bytes[2 * sizeof(double)];
+            std::memcpy(bytes + 3, &known.input, sizeof(double));
+            implementation->function(reinterpret_cast<const zev64f*>(bytes + 3), reinterpret_cast<zev64f*>(bytes + 3), 1);
+            uint64_t got;
+            std::memcpy(&got, bytes + 3, sizeof got);
+            expect(got, false);
+            alignas(64) double one = std::bit_cast<double>(known.input);
+            implementation->function(&one, &one, 1);
+            expect(bits(one), false);
+            // Two blocks of copies from a 64-byte boundary: every element in a block.
+            alignas(64) double x[128], result[128];
+            const std::size_t n = 2 * model.block;
+            ASSERT_LE(n, std::size(x));
+            std::fill_n(x, n, std::bit_cast<double>(known.input));
+            implementation->function(x, result, n);
+            for (std::size_t i = 0; i < n; ++i)
+                if (bits(result[i]) != bits(result[0]))
+                    ADD_FAILURE() << implementation->name << ": copies in a block differ at " << i;
+            expect(bits(result[0]), true);
+        }
+    }
+}
+
+} // namespace
