@@ -62,7 +62,7 @@ bool report(const char* part, const std::vector<const Tally*>& tallies, const ch
     double busy = 0;
     bool passed = true;
     for (const Tally* tally : tallies) {
-        std::printf("  %-58s %11llu %s %10llu calls %8.2f s%s\n", tally->name().c_str(),
+        std::printf("  %-58s %12llu %s %10llu calls %8.2f s%s\n", tally->name().c_str(),
                     static_cast<unsigned long long>(tally->count()), counted, static_cast<unsigned long long>(tally->calls()),
                     tally->seconds(), tally->failed() ? "  FAILED" : "");
         count += tally->count();

@@ -295,7 +295,7 @@ bool sweepMath(uint64_t inputsPerImplementation, unsigned workers)
     std::fflush(stdout);
     const double seconds = runUnits(sweep.units(), workers, sweep);
     for (const Tally* models : sweep.modelTallies())
-        std::printf("  %-58s %11llu model results %8.2f s\n", models->name().c_str(),
+        std::printf("  %-58s %12llu model results %8.2f s\n", models->name().c_str(),
                     static_cast<unsigned long long>(models->count()), models->seconds());
     bool passed = report("math", sweep.tallies(), "inputs", seconds, workers);
     for (const std::string& problem : sweep.problems()) {

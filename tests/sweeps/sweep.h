@@ -38,8 +38,8 @@ private:
     uint64_t state_;
 };
 
-// The length of one call: mostly up to `around` (a few blocks and the longest peel of the
-// implementation), where the phases meet; one call in eight up to 1024 elements, and one in 64
+// The length of one call: seven calls in eight up to `around` (a few blocks and the longest peel
+// of the implementation), where the phases meet; seven in 64 up to 1024 elements, and one in 64
 // up to `longest`, many blocks in a row.
 inline std::size_t drawLength(Random& random, std::size_t around, std::size_t longest)
 {
