@@ -5,6 +5,7 @@
 // recorded processors get. The Bulldozer kernels run as their FMA3 twins.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cmath>
@@ -39,15 +40,6 @@ using namespace zevra::test;
 using namespace zevra::rows;
 using namespace zevra::test::reductions;
 using zevra::RowKind;
-
-template <class T>
-T fromBits(uint64_t bits)
-{
-    if constexpr (sizeof(T) == 4)
-        return std::bit_cast<T>(uint32_t(bits));
-    else
-        return std::bit_cast<T>(bits);
-}
 
 template <class T>
 std::string show(T value)
@@ -189,8 +181,7 @@ TEST_P(ReductionKernel, SpecialValuesFollowTheSameOrder)
         const Order& order = GetParam().order;
         const std::size_t length = 2 * 8 * order.lanes + longestPeel<T>(order) + 3;
         const std::vector<T> xs = ordinaryValues<T>(length, 21), ys = ordinaryValues<T>(length, 22);
-        const T specials[] = {Limits::quiet_NaN(), fromBits<T>(sizeof(T) == 4 ? 0xFF800123 : 0xFFF0000000000123) /* signalling */,
-                              Limits::infinity(), -Limits::infinity()};
+        const std::array<T, 4> specials = specialValues<T>();
         Placements<T> placements(name(), reduction, order);
         for (const std::size_t offset : {0, 8}) {
             for (std::size_t at = 0; at < length; ++at)

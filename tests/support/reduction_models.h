@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -180,6 +181,20 @@ T modelSum(std::span<const T> x, std::span<const T> y, std::uintptr_t xAddress, 
     for (; i < n; ++i)
         sum = sum + term(i);
     return sum;
+}
+
+// A quiet NaN, a signalling NaN with a payload, and both infinities. One of them among ordinary
+// values reaches the result in every order of the additions, the same value from each.
+template <class T>
+std::array<T, 4> specialValues()
+{
+    using Limits = std::numeric_limits<T>;
+    T signalling;
+    if constexpr (sizeof(T) == 4)
+        signalling = std::bit_cast<T>(uint32_t(0xFF800123));
+    else
+        signalling = std::bit_cast<T>(uint64_t(0xFFF0000000000123));
+    return {Limits::quiet_NaN(), signalling, Limits::infinity(), -Limits::infinity()};
 }
 
 // Random values that keep every sum finite but make it round at nearly every addition: all bits

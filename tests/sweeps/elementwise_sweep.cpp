@@ -8,15 +8,14 @@
 // shifted copy lies at an address that is not a multiple of its size. Each call takes its length
 // (mostly up to three of the largest blocks and the longest peel), a random stretch of each pool,
 // from either copy, so that every array lies at a random offset; the result at a random offset
-// too, one in eight sometimes not a multiple of its element size; one call in eight in place
-// where the types allow (for the scalar MultiplyAdd: x in z), and its multiplier in z one call in
-// two. The generic row computes from the same values into an array of its own.
+// too, one call in eight at any byte; one call in eight in place where the types allow (for the
+// scalar MultiplyAdd, whose z is its result: x = z), and the scalar MultiplyAdd's multiplier in z
+// one call in two. The generic row computes from the same values into an array of its own.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -32,33 +31,10 @@
 namespace zevra::sweeps {
 namespace {
 
-constexpr std::size_t pool = std::size_t(1) << 14;
-constexpr std::size_t longest = 8192;
 // Three of the largest blocks (64 elements), the longest peel (31 bytes before a 32-byte
 // boundary) and one more, as in the kernel test.
 constexpr std::size_t around = 3 * 64 + 31 + 1;
 constexpr uint64_t callsPerUnit = 50'000;
-
-// The arrays of a worker, large enough for any element type.
-struct Buffers {
-    std::array<Bytes, 3> aligned{Bytes(pool * 8), Bytes(pool * 8), Bytes(pool * 8)};
-    std::array<Bytes, 3> shifted{Bytes(pool * 8), Bytes(pool * 8), Bytes(pool * 8)};
-    Bytes result{longest * 8};
-    std::vector<unsigned char> expected = std::vector<unsigned char>(longest * 8);
-};
-
-// One set a worker, whatever row it sweeps.
-Buffers& buffersOfThisWorker()
-{
-    thread_local Buffers buffers;
-    return buffers;
-}
-
-template <class T>
-unsigned long long bitsAsNumber(T value)
-{
-    return static_cast<unsigned long long>(test::bitsOf(value));
-}
 
 std::size_t offsetOf(const void* p) { return std::size_t(uintptr_t(p) % 64); }
 
@@ -69,37 +45,24 @@ void sweepRow(typename Call::Function* kernel, typename Call::Function* portable
     using Out = typename Call::Output;
     constexpr std::size_t inputs = Call::inputs.size();
     constexpr bool scalar = !Call::ownResult; // the scalar MultiplyAdd: in[1] is z, the result
-    Buffers& buffers = buffersOfThisWorker();
-    const Clock::time_point start = Clock::now();
+    const uint64_t start = threadNanoseconds();
     Random random(seed);
-
-    std::array<std::vector<In>, inputs> values;
-    std::array<unsigned char*, inputs> aligned{}, shifted{};
-    for (std::size_t k = 0; k < inputs; ++k) {
-        values[k] = test::randomValues<In>(pool, seedOf(seed, k));
-        aligned[k] = buffers.aligned[k].start();
-        shifted[k] = buffers.shifted[k].start() + (sizeof(In) > 1 ? 1 + random.below(sizeof(In) - 1) : 0);
-        std::memcpy(aligned[k], values[k].data(), pool * sizeof(In));
-        std::memcpy(shifted[k], values[k].data(), pool * sizeof(In));
-    }
-    // The kernel's copy of element i of pool k: on the pool's 64-byte boundaries, or shifted.
-    const auto placed = [&](std::size_t k, std::size_t i, bool misaligned) {
-        return reinterpret_cast<In*>((misaligned ? shifted[k] : aligned[k]) + i * sizeof(In));
-    };
-    Out* const expected = reinterpret_cast<Out*>(buffers.expected.data());
+    Pools<In, inputs> pools(random, seed, test::randomValues<In>);
+    thread_local std::vector<unsigned char> expectedBytes(longestCall * 8);
+    Out* const expected = reinterpret_cast<Out*>(expectedBytes.data());
 
     uint64_t elements = 0;
     for (uint64_t call = 0; call < calls; ++call) {
-        const std::size_t length = drawLength(random, around, longest);
+        const std::size_t length = drawLength(random, around, longestCall);
         elements += length;
         std::array<In*, inputs> theirs{}, mine{}; // the generic row's arrays, the kernel's
         for (std::size_t k = 0; k < inputs; ++k) {
-            const std::size_t from = random.below(pool - length + 1);
-            theirs[k] = values[k].data() + from;
-            mine[k] = placed(k, from, sizeof(In) > 1 && random.oneIn(8));
+            const std::size_t from = random.below(poolSize - length + 1);
+            theirs[k] = pools.values(k).data() + from;
+            mine[k] = pools.placed(k, from, sizeof(In) > 1 && random.oneIn(8));
         }
         const std::size_t resultOffset = random.oneIn(8) ? random.below(64) : random.below(64 / sizeof(Out)) * sizeof(Out);
-        unsigned char* const resultBytes = buffers.result.start() + resultOffset;
+        unsigned char* const resultBytes = pools.result() + resultOffset;
         unsigned char* const resultEnd = resultBytes + length * sizeof(Out);
         std::memset(resultBytes - 64, untouched, 64);
         std::memset(resultEnd, untouched, 64);
@@ -119,9 +82,9 @@ void sweepRow(typename Call::Function* kernel, typename Call::Function* portable
             }
             const uint64_t where = length == 0 ? 0 : random.below(4);
             if (where < 2) {
-                const std::size_t at = random.below(pool);
-                myMultiplier = placed(0, at, sizeof(In) > 1 && random.oneIn(8));
-                theirMultiplier = &values[0][at];
+                const std::size_t at = random.below(poolSize);
+                myMultiplier = pools.placed(0, at, sizeof(In) > 1 && random.oneIn(8));
+                theirMultiplier = &pools.values(0)[at];
             } else {
                 const std::size_t at = where == 2 ? 0 : length - 1;
                 myMultiplier = reinterpret_cast<const In*>(resultBytes + at * sizeof(In));
@@ -183,84 +146,38 @@ void sweepRow(typename Call::Function* kernel, typename Call::Function* portable
             return;
         }
     }
-    for (std::size_t k = 0; k < inputs; ++k)
-        if (std::memcmp(aligned[k], values[k].data(), pool * sizeof(In)) != 0 ||
-            std::memcmp(shifted[k], values[k].data(), pool * sizeof(In)) != 0) {
-            tally.fail(format("input %s was written; unit seed 0x%llx", Call::inputs[k], static_cast<unsigned long long>(seed)));
-            return;
-        }
-    tally.add(elements, calls, nanosecondsSince(start));
+    if (const std::size_t k = pools.firstChanged(); k != inputs) {
+        tally.fail(format("input %s was written; unit seed 0x%llx", Call::inputs[k], static_cast<unsigned long long>(seed)));
+        return;
+    }
+    tally.add(elements, calls, threadNanoseconds() - start);
 }
-
-struct Row {
-    std::unique_ptr<Tally> tally;
-    std::function<void(uint64_t seed, uint64_t calls, Tally&)> sweep;
-};
-
-class ElementwiseSweep {
-public:
-    explicit ElementwiseSweep(uint64_t callsPerRow) : callsPerRow_(callsPerRow)
-    {
-        test::forEachElementwiseTable([&]<class Call>(const char* name, const DispatchEntry<typename Call::Function>* table) {
-            const auto* generic = table;
-            while (!isGenericRow(*generic))
-                ++generic;
-            for (const auto* row = table; row != generic; ++row) {
-                const RowKind* kind = rowKindOf(*row);
-                const std::string label = std::string(name) + ", " + (kind ? kind->name : "a row of no known kind");
-                if (!test::runsOnThisMachine(*row)) {
-                    skipped_.push_back(label);
-                    continue;
-                }
-                rows_.push_back({std::make_unique<Tally>(label), [kernel = row->implementation, portable = generic->implementation](
-                                                                     uint64_t seed, uint64_t calls, Tally& tally) {
-                                     sweepRow<Call>(kernel, portable, seed, calls, tally);
-                                 }});
-            }
-        });
-    }
-
-    std::size_t unitsPerRow() const { return std::size_t((callsPerRow_ + callsPerUnit - 1) / callsPerUnit); }
-    std::size_t units() const { return unitsPerRow() * rows_.size(); }
-    const std::vector<std::string>& skipped() const { return skipped_; }
-
-    std::vector<const Tally*> tallies() const
-    {
-        std::vector<const Tally*> all;
-        for (const Row& row : rows_)
-            all.push_back(row.tally.get());
-        return all;
-    }
-
-    // Unit u is batch u / rows of row u % rows, so that the rows run side by side.
-    void operator()(std::size_t unit)
-    {
-        const std::size_t r = unit % rows_.size(), batch = unit / rows_.size();
-        Row& row = rows_[r];
-        if (row.tally->failed())
-            return;
-        const uint64_t calls = std::min<uint64_t>(callsPerUnit, callsPerRow_ - batch * callsPerUnit);
-        row.sweep(seedOf(3, r, batch), calls, *row.tally);
-    }
-
-private:
-    uint64_t callsPerRow_;
-    std::vector<Row> rows_;
-    std::vector<std::string> skipped_;
-};
 
 } // namespace
 
 bool sweepElementwise(uint64_t callsPerRow, unsigned workers)
 {
-    ElementwiseSweep sweep(callsPerRow);
-    std::printf("sweep elementwise: every tuned row against its generic row, %llu calls each, %u workers\n",
-                static_cast<unsigned long long>(callsPerRow), workers);
-    for (const std::string& row : sweep.skipped())
-        std::printf("  not run here (this machine lacks its features): %s\n", row.c_str());
-    std::fflush(stdout);
-    const double seconds = runUnits(sweep.units(), workers, sweep);
-    return report("elementwise", sweep.tallies(), "elements", seconds, workers);
+    Batches batches(callsPerRow, callsPerUnit, 3);
+    test::forEachElementwiseTable([&]<class Call>(const char* name, const DispatchEntry<typename Call::Function>* table) {
+        const auto* generic = table;
+        while (!isGenericRow(*generic))
+            ++generic;
+        for (const auto* row = table; row != generic; ++row) {
+            const RowKind* kind = rowKindOf(*row);
+            const std::string label = std::string(name) + ", " + (kind ? kind->name : "a row of no known kind");
+            if (!test::runsOnThisMachine(*row)) {
+                batches.findings.skipped.push_back(label);
+                continue;
+            }
+            batches.add(label, [kernel = row->implementation, portable = generic->implementation](uint64_t seed, uint64_t calls,
+                                                                                                   Tally& tally) {
+                sweepRow<Call>(kernel, portable, seed, calls, tally);
+            });
+        }
+    });
+    return batches.run("elementwise",
+                       format("every tuned row against its generic row, %llu calls each", static_cast<unsigned long long>(callsPerRow)),
+                       "elements", workers);
 }
 
 } // namespace zevra::sweeps

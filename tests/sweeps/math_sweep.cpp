@@ -10,11 +10,13 @@
 // (one pass in 16 from an address that is not a multiple of 8, all one element at a time), the
 // results at another, one call in eight in place; so heads, blocks and tails all occur. The
 // models, the expensive part, run once per chunk for every path some implementation needs.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,12 +114,14 @@ public:
                 if (row.name.rfind(functions[f].exportName, 0) != 0)
                     continue;
                 if (!row.model) {
-                    problems_.push_back(row.name + " has no model (tests/support/math_row_models.h)");
+                    findings_.problems.push_back(row.name + " has no model (tests/support/math_row_models.h)");
                     continue;
                 }
                 if (!row.function) {
                     if (row.kind == &rows::BulldozerFMA4 && test::thisMachineRuns("fma"))
-                        problems_.push_back(row.name + " has no FMA3 twin linked");
+                        findings_.problems.push_back(row.name + " has no FMA3 twin linked");
+                    else
+                        findings_.skipped.push_back(row.name);
                     continue;
                 }
                 implementations_[f].push_back({&row, std::make_unique<Tally>(row.name)});
@@ -127,7 +131,7 @@ public:
 
     std::size_t units() const { return chunks_ * functionCount; }
     std::size_t chunks() const { return chunks_; }
-    const std::vector<std::string>& problems() const { return problems_; }
+    const Findings& findings() const { return findings_; }
 
     std::vector<const Tally*> tallies() const
     {
@@ -177,7 +181,7 @@ private:
 
         void run(const Function& function, std::vector<Implementation>& implementations, Tally& models, uint64_t seed)
         {
-            Clock::time_point start = Clock::now();
+            uint64_t start = threadNanoseconds();
             makeInputs(function, seed);
             for (Wanted& w : wanted)
                 std::fill(w.needed.begin(), w.needed.end(), 0);
@@ -191,15 +195,15 @@ private:
                         w.bits[i] = toBits(w.model(inputs[i]));
                         ++evaluations;
                     }
-            models.add(evaluations, 0, nanosecondsSince(start));
+            models.add(evaluations, 0, threadNanoseconds() - start);
 
             for (std::size_t i = 0; i < implementations.size(); ++i) {
                 Tally& tally = *implementations[i].tally;
                 if (tally.failed())
                     continue;
-                start = Clock::now();
+                start = threadNanoseconds();
                 walk(*implementations[i].row, passes[i], tally, seed);
-                tally.add(chunk, passes[i].segments.size(), nanosecondsSince(start));
+                tally.add(chunk, passes[i].segments.size(), threadNanoseconds() - start);
             }
         }
 
@@ -282,7 +286,7 @@ private:
     std::size_t chunks_;
     std::vector<Implementation> implementations_[functionCount];
     std::unique_ptr<Tally> models_[functionCount];
-    std::vector<std::string> problems_;
+    Findings findings_;
 };
 
 } // namespace
@@ -290,19 +294,13 @@ private:
 bool sweepMath(uint64_t inputsPerImplementation, unsigned workers)
 {
     MathSweep sweep(inputsPerImplementation);
-    std::printf("sweep math: every implementation on %zu inputs (%zu chunks of %zu), %u workers\n", sweep.chunks() * chunk,
-                sweep.chunks(), chunk, workers);
-    std::fflush(stdout);
+    announce("math", format("every implementation on %zu inputs (%zu chunks of %zu)", sweep.chunks() * chunk, sweep.chunks(), chunk),
+             workers, sweep.findings());
     const double seconds = runUnits(sweep.units(), workers, sweep);
     for (const Tally* models : sweep.modelTallies())
         std::printf("  %-58s %12llu model results %8.2f s\n", models->name().c_str(),
                     static_cast<unsigned long long>(models->count()), models->seconds());
-    bool passed = report("math", sweep.tallies(), "inputs", seconds, workers);
-    for (const std::string& problem : sweep.problems()) {
-        std::printf("sweep math FAILED: %s\n", problem.c_str());
-        passed = false;
-    }
-    return passed;
+    return report("math", sweep.tallies(), "inputs", seconds, workers, sweep.findings());
 }
 
 } // namespace zevra::sweeps

@@ -1,20 +1,27 @@
 // What the three sweeps share: a fast random generator, the workers that take the units of a
-// sweep one after another, and the tally of each implementation (its count, the time spent on it
-// summed over the workers, the first failure).
+// sweep one after another, and the tally of each implementation (its count, the processor time
+// spent on it summed over the workers, the first failure).
 //
 // Every unit draws its numbers from a seed made of the unit's own coordinates, never from the
 // worker that runs it, so a sweep computes the same calls whatever the number of workers and a
 // failure names the seed that repeats it.
 #pragma once
 
+#include <time.h>
+
+#include <array>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "tests/support/values.h"
 
 namespace zevra::sweeps {
 
@@ -73,15 +80,17 @@ double runUnits(std::size_t units, unsigned workers, Work& work)
         units, workers, [](std::size_t unit, void* context) { (*static_cast<Work*>(context))(unit); }, &work);
 }
 
-using Clock = std::chrono::steady_clock;
-
-inline uint64_t nanosecondsSince(Clock::time_point start)
+// The processor time of the calling thread, in nanoseconds: what an implementation's share of a
+// sweep took, unswollen by other tests that CTest runs beside the sweeps.
+inline uint64_t threadNanoseconds()
 {
-    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return uint64_t(now.tv_sec) * 1'000'000'000 + uint64_t(now.tv_nsec);
 }
 
-// One implementation's share of a sweep: what was counted, the time spent on it summed over the
-// workers, and the first failure, after which it is not swept further.
+// One implementation's share of a sweep: what was counted, the processor time spent on it summed
+// over the workers, and the first failure, after which it is not swept further.
 class Tally {
 public:
     explicit Tally(std::string name) : name_(std::move(name)) {}
@@ -143,7 +152,117 @@ inline bool untouchedAround(const unsigned char* p, const unsigned char* end, st
     return true;
 }
 
+// The sweeps of calls draw the arrays of every call from pools of this many values, and make no
+// call longer than longestCall.
+inline constexpr std::size_t poolSize = std::size_t(1) << 14;
+inline constexpr std::size_t longestCall = 8192;
+
+// The memory of one worker for its pools, large enough for any element type: for each of up to
+// three pools a copy on 64-byte boundaries and a shifted one, and room for a result.
+struct PoolMemory {
+    std::array<Bytes, 3> aligned{Bytes(poolSize * 8), Bytes(poolSize * 8), Bytes(poolSize * 8)};
+    std::array<Bytes, 3> shifted{Bytes(poolSize * 8), Bytes(poolSize * 8), Bytes(poolSize * 8)};
+    Bytes result{longestCall * 8};
+};
+PoolMemory& poolMemoryOfThisWorker();
+
+// K pools of values of T for a batch of calls, and the copies of them that a kernel reads: one on
+// 64-byte boundaries, so that a stretch of it lies at a random offset, and one shifted by 1 to
+// sizeof(T) - 1 bytes, whose elements lie at addresses that are not a multiple of their size.
+// What the model or the generic row reads is values(k).
+template <class T, std::size_t K>
+class Pools {
+public:
+    template <class Make>
+    Pools(Random& random, uint64_t seed, Make make) : memory_(poolMemoryOfThisWorker())
+    {
+        for (std::size_t k = 0; k < K; ++k) {
+            values_[k] = make(poolSize, seedOf(seed, k));
+            aligned_[k] = memory_.aligned[k].start();
+            shifted_[k] = memory_.shifted[k].start() + (sizeof(T) > 1 ? 1 + random.below(sizeof(T) - 1) : 0);
+            std::memcpy(aligned_[k], values_[k].data(), poolSize * sizeof(T));
+            std::memcpy(shifted_[k], values_[k].data(), poolSize * sizeof(T));
+        }
+    }
+
+    std::vector<T>& values(std::size_t k) { return values_[k]; }
+    // The kernel's copy of element i of pool k, shifted or not.
+    T* placed(std::size_t k, std::size_t i, bool shifted)
+    {
+        return reinterpret_cast<T*>((shifted ? shifted_[k] : aligned_[k]) + i * sizeof(T));
+    }
+    // Element i of pool k, in the values and in both copies.
+    void set(std::size_t k, std::size_t i, T value)
+    {
+        values_[k][i] = value;
+        std::memcpy(placed(k, i, false), &value, sizeof value);
+        std::memcpy(placed(k, i, true), &value, sizeof value);
+    }
+    // The number of the first pool whose copies differ from its values (a kernel wrote into an
+    // input), K if none does.
+    std::size_t firstChanged() const
+    {
+        for (std::size_t k = 0; k < K; ++k)
+            if (std::memcmp(aligned_[k], values_[k].data(), poolSize * sizeof(T)) != 0 ||
+                std::memcmp(shifted_[k], values_[k].data(), poolSize * sizeof(T)) != 0)
+                return k;
+        return K;
+    }
+    unsigned char* result() { return memory_.result.start(); }
+
+private:
+    PoolMemory& memory_;
+    std::array<std::vector<T>, K> values_;
+    std::array<unsigned char*, K> aligned_{}, shifted_{};
+};
+
+template <class T>
+unsigned long long bitsAsNumber(T value)
+{
+    return static_cast<unsigned long long>(test::bitsOf(value));
+}
+
 // printf into a std::string.
 [[gnu::format(printf, 1, 2)]] std::string format(const char* format, ...);
+
+// What a sweep finds before its first call: the rows that do not run here, and problems (a row
+// without a model, a Bulldozer row without its twin), each of which fails the sweep.
+struct Findings {
+    std::vector<std::string> skipped, problems;
+};
+
+// The first line of a sweep, and the rows it leaves out.
+void announce(const char* part, const std::string& what, unsigned workers, const Findings& findings);
+
+// A line per tally, the failures and problems, and the totals of one sweep; whether none failed.
+bool report(const char* part, const std::vector<const Tally*>& tallies, const char* counted, double seconds, unsigned workers,
+            const Findings& findings);
+
+// The implementations of a sweep of calls, each with the function that makes a batch of its calls
+// from a seed: unit u is batch u / n of implementation u % n, so that all of them run side by side.
+class Batches {
+public:
+    using Sweep = std::function<void(uint64_t seed, uint64_t calls, Tally& tally)>;
+
+    Batches(uint64_t callsEach, uint64_t callsPerUnit, uint64_t salt)
+        : callsEach_(callsEach), callsPerUnit_(callsPerUnit), salt_(salt)
+    {
+    }
+    void add(const std::string& name, Sweep sweep) { rows_.push_back({std::make_unique<Tally>(name), std::move(sweep)}); }
+    Findings findings;
+
+    // Runs every batch on `workers` threads and reports; whether all passed.
+    bool run(const char* part, const std::string& what, const char* counted, unsigned workers);
+
+    void operator()(std::size_t unit);
+
+private:
+    struct Row {
+        std::unique_ptr<Tally> tally;
+        Sweep sweep;
+    };
+    uint64_t callsEach_, callsPerUnit_, salt_;
+    std::vector<Row> rows_;
+};
 
 } // namespace zevra::sweeps
