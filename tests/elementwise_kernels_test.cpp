@@ -24,6 +24,7 @@
 #include "core/elementwise_functions.h"
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
+#include "tests/support/elementwise_calls.h"
 #include "tests/support/guarded_memory.h"
 #include "tests/support/this_machine.h"
 #include "tests/support/values.h"
@@ -35,107 +36,6 @@ using zevra::DispatchEntry;
 // Three blocks of the largest element-wise block (64 elements), the longest peel (31 single
 // bytes before a 32-byte boundary) and one more element.
 constexpr std::size_t longestLength = 3 * 64 + 31 + 1;
-
-template <class T>
-auto quietBits(T value)
-{
-    auto bits = bitsOf(value);
-    if constexpr (std::is_floating_point_v<T>)
-        bits |= decltype(bits)(1) << (std::numeric_limits<T>::digits - 2);
-    return bits;
-}
-
-// The results one floating-point operation may give. Which NaN an operation on two NaNs gives is
-// left open (a compiler may swap the operands of a commutative operation): the payload of either,
-// quieted. Every other operation has exactly one result.
-template <class T, class Operation>
-void outcomes(T a, T b, std::vector<T>& into)
-{
-    if (std::isnan(a) && std::isnan(b)) {
-        into.push_back(std::bit_cast<T>(quietBits(a)));
-        into.push_back(std::bit_cast<T>(quietBits(b)));
-    } else {
-        into.push_back(Operation::apply(a, b));
-    }
-}
-
-// The four argument lists. Each names its vector inputs, says whether the result is an array of
-// its own, calls a function with the arrays of one test call, and lists the results an element
-// may have: the portable one, and any other a free choice of NaN payload allows.
-template <class Operation, class In, class Out>
-struct BinaryCall {
-    using Input = In;
-    using Output = Out;
-    using Function = zevStatus(const In*, const In*, Out*, zevSize);
-    static constexpr std::array<const char*, 2> inputs = {"x", "y"};
-    static constexpr bool ownResult = true;
-    static zevStatus call(Function* f, In* const* in, Out* result, const In*, zevSize n) { return f(in[0], in[1], result, n); }
-    static std::vector<Out> possible(const In* operands, In)
-    {
-        std::vector<Out> results;
-        if constexpr (std::is_floating_point_v<Out>)
-            outcomes<Out, Operation>(operands[0], operands[1], results);
-        return results;
-    }
-};
-
-// Negation flips a sign bit and has exactly one result, NaN or not.
-template <class T>
-struct NegateCall {
-    using Input = T;
-    using Output = T;
-    using Function = zevStatus(const T*, T*, zevSize);
-    static constexpr std::array<const char*, 1> inputs = {"x"};
-    static constexpr bool ownResult = true;
-    static zevStatus call(Function* f, T* const* in, T* result, const T*, zevSize n) { return f(in[0], result, n); }
-    static std::vector<T> possible(const T*, T) { return {}; }
-};
-
-// The product rounded, then the sum: each step may meet two NaNs.
-template <class T>
-std::vector<T> multiplyAddOutcomes(T x, T y, T z)
-{
-    std::vector<T> products, results;
-    outcomes<T, zevra::core::Multiply>(x, y, products);
-    for (const T product : products)
-        outcomes<T, zevra::core::Add>(product, z, results);
-    return results;
-}
-
-template <class T>
-struct MultiplyAddCall {
-    using Input = T;
-    using Output = T;
-    using Function = zevStatus(const T*, const T*, const T*, T*, zevSize);
-    static constexpr std::array<const char*, 3> inputs = {"x", "y", "z"};
-    static constexpr bool ownResult = true;
-    static zevStatus call(Function* f, T* const* in, T* result, const T*, zevSize n)
-    {
-        return f(in[0], in[1], in[2], result, n);
-    }
-    static std::vector<T> possible(const T* operands, T) { return multiplyAddOutcomes(operands[0], operands[1], operands[2]); }
-};
-
-// z is read and written (it is the result), and the multiplier comes through y.
-template <class T>
-struct MultiplyAddScalarCall {
-    using Input = T;
-    using Output = T;
-    using Function = zevStatus(const T*, const T*, T*, zevSize);
-    static constexpr std::array<const char*, 2> inputs = {"x", "z"};
-    static constexpr bool ownResult = false;
-    static zevStatus call(Function* f, T* const* in, T*, const T* multiplier, zevSize n)
-    {
-        return f(in[0], multiplier, in[1], n);
-    }
-    static std::vector<T> possible(const T* operands, T multiplier)
-    {
-        return multiplyAddOutcomes(operands[0], multiplier, operands[1]);
-    }
-};
-
-template <class Call>
-constexpr bool hasMultiplier = !Call::ownResult;
 
 template <class T>
 std::string show(T value)
@@ -412,13 +312,6 @@ struct TunedRow {
 
 void PrintTo(const TunedRow& row, std::ostream* out) { *out << row.name; }
 
-// The bytes of a row's vectors: 32 where the row needs the AVX registers.
-template <class Function>
-std::size_t vectorBytes(const DispatchEntry<Function>& row)
-{
-    return (row.systemFeatures & zevra::features::OsAVX) ? 32 : 16;
-}
-
 template <class Call>
 void addTunedRows(std::vector<TunedRow>& rows, const std::string& name, const DispatchEntry<typename Call::Function>* table)
 {
@@ -440,20 +333,10 @@ void addTunedRows(std::vector<TunedRow>& rows, const std::string& name, const Di
 
 std::vector<TunedRow> tunedRows()
 {
-    using namespace zevra::core;
     std::vector<TunedRow> rows;
-#define ZEVRA_BINARY(name, Operation, In, Out) addTunedRows<BinaryCall<Operation, In, Out>>(rows, #name, zevra::tables::name);
-#define ZEVRA_NEGATE(name, T) addTunedRows<NegateCall<T>>(rows, #name, zevra::tables::name);
-#define ZEVRA_MULTIPLY_ADD(name, T) addTunedRows<MultiplyAddCall<T>>(rows, #name, zevra::tables::name);
-#define ZEVRA_MULTIPLY_ADD_SCALAR(name, T) addTunedRows<MultiplyAddScalarCall<T>>(rows, #name, zevra::tables::name);
-    ZEVRA_BINARY_FUNCTIONS(ZEVRA_BINARY)
-    ZEVRA_NEGATE_FUNCTIONS(ZEVRA_NEGATE)
-    ZEVRA_MULTIPLY_ADD_FUNCTIONS(ZEVRA_MULTIPLY_ADD)
-    ZEVRA_MULTIPLY_ADD_SCALAR_FUNCTIONS(ZEVRA_MULTIPLY_ADD_SCALAR)
-#undef ZEVRA_BINARY
-#undef ZEVRA_NEGATE
-#undef ZEVRA_MULTIPLY_ADD
-#undef ZEVRA_MULTIPLY_ADD_SCALAR
+    forEachElementwiseTable([&]<class Call>(const char* name, const DispatchEntry<typename Call::Function>* table) {
+        addTunedRows<Call>(rows, name, table);
+    });
     return rows;
 }
 

@@ -8,8 +8,8 @@
 // for its blocks, the same from an address that is not a multiple of 8 (one element at a time
 // throughout), and in place; then every length around its blocks with the input at every 8-byte
 // offset modulo 32, against guard pages, in place or not; then the values the functions are
-// known to give. The rows come from
-// the tables, so a new row needs a line in the table of models below before it passes.
+// known to give. The rows come from the tables, so a new row needs a line in the table of models
+// (tests/support/math_row_models.h) before it passes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,136 +23,21 @@
 #include <string>
 #include <vector>
 
-#include "library/dispatch.h"
-#include "library/dispatch_tables.h"
-#include "tests/support/fma3_twins.h"
 #include "tests/support/guarded_memory.h"
 #include "tests/support/math_inputs.h"
-#include "tests/support/math_models.h"
+#include "tests/support/math_row_models.h"
 #include "tests/support/this_machine.h"
 
 namespace {
 using namespace zevra::test;
 using namespace zevra::rows;
 using zevra::RowKind;
-namespace m = zevra::test::models;
-
-using MathFunction = zevStatus(const zev64f*, zev64f*, zevSize);
-using Model = double(double);
+using namespace zevra::test::math_rows;
+using Implementation = MathRow;
 
 uint64_t bits(double value) { return std::bit_cast<uint64_t>(value); }
 
-// The models of each row, as plain functions of the input.
-double expReference(double x) { return m::exponential(x); }
-double expNehalem(double x) { return m::exponential(x, {.quietsNaNs = true, .overflowsAtMax = true}); }
-double expSandyBridge(double x) { return m::exponential(x, {.quietsNaNs = true}); }
-double expBulldozer(double x) { return m::exponential(x, {.quietsNaNs = true, .fused = true}); }
-double logReference(double x) { return m::logarithm(x); }
-double logFormA(double x) { return m::logarithm(x, {.form = m::LogRules::formA}); }
-double logFormB(double x) { return m::logarithm(x, {.form = m::LogRules::formB}); }
-double logFusedFormA(double x) { return m::logarithm(x, {.form = m::LogRules::formA, .fused = true}); }
-double logFusedFormB(double x) { return m::logarithm(x, {.form = m::LogRules::formB, .fused = true}); }
-double sinReference(double x) { return m::sine(x); }
-double sinFused(double x) { return m::sine(x, true); }
-double tanReference(double x) { return m::tangent(x); }
-double tanByReciprocal(double x) { return m::tangentByReciprocal(x); }
-
-// What a row computes and how it walks the arrays: one element at a time until the input is a
-// multiple of `alignment` bytes, then blocks of `block` elements, then one at a time again.
-struct RowModel {
-    const char* exportName;
-    const RowKind* kind;
-    std::size_t block, alignment;
-    Model* oneAtATime;
-    Model* blocks;
-};
-
-constexpr const char* Exp = "zevMath_Exp_V64f_V64f";
-constexpr const char* Log = "zevMath_Log_V64f_V64f";
-constexpr const char* Sin = "zevMath_Sin_V64f_V64f";
-constexpr const char* Tan = "zevMath_Tan_V64f_V64f";
-
-const RowModel rowModels[] = {
-    {Exp, &NehalemSSE4_1, 16, 16, expNehalem, expNehalem},
-    {Exp, &BulldozerFMA4, 20, 32, expBulldozer, expBulldozer},
-    {Exp, &SandyBridgeAVX, 32, 32, expSandyBridge, expSandyBridge},
-    {Exp, &PortableAVX2, 48, 32, expReference, expReference},
-    {Exp, &Portable, 20, 16, expReference, expReference},
-    {Log, &NehalemSSE4_1, 16, 16, logFormA, logFormA},
-    {Log, &SandyBridgeAVX, 32, 32, logFormA, logFormB},
-    {Log, &BulldozerFMA4, 24, 32, logFusedFormA, logFusedFormB},
-    {Log, &PortableAVX2, 28, 32, logReference, logReference},
-    {Log, &Portable, 14, 16, logReference, logReference},
-    {Sin, &NehalemSSE4_1, 10, 32, sinReference, sinReference},
-    {Sin, &SandyBridgeAVX, 20, 32, sinReference, sinReference},
-    {Sin, &BulldozerFMA4, 20, 32, sinFused, sinFused},
-    {Sin, &PortableAVX2, 24, 32, sinReference, sinReference},
-    {Sin, &Portable, 12, 16, sinReference, sinReference},
-    {Tan, &BulldozerFMA4, 20, 32, tanByReciprocal, tanByReciprocal},
-    {Tan, &PortableAVX2, 24, 32, tanReference, tanReference},
-    {Tan, &Portable, 12, 16, tanReference, tanReference},
-};
-
-// One row of a Math table, with what runs it here: its implementation, or for a Bulldozer row
-// its FMA3 twin; null where this machine cannot run it.
-struct Implementation {
-    std::string name;
-    const RowKind* kind;
-    MathFunction* function;
-    const RowModel* model;
-};
-
-template <class Function>
-void collect(const char* exportName, const zevra::DispatchEntry<Function>* table, Function* twin, std::vector<Implementation>& into)
-{
-    for (const zevra::DispatchEntry<Function>* row = table;; ++row) {
-        const RowKind* kind = zevra::rowKindOf(*row);
-        Implementation implementation{std::string(exportName) + ", " + (kind ? kind->name : "an unknown kind of row"), kind,
-                                      row->implementation, nullptr};
-        for (const RowModel& model : rowModels)
-            if (kind == model.kind && std::string(exportName) == model.exportName)
-                implementation.model = &model;
-        if (kind == &BulldozerFMA4)
-            implementation.function = thisMachineRuns("fma") ? twin : nullptr;
-        else if (!runsOnThisMachine(*row))
-            implementation.function = nullptr;
-        into.push_back(implementation);
-        if (zevra::isGenericRow(*row))
-            break;
-    }
-}
-
-const std::vector<Implementation>& implementations()
-{
-    static const std::vector<Implementation> all = [] {
-        std::vector<Implementation> result;
-        namespace t = zevra::tables;
-        namespace twins = zevra::bulldozer_fma3;
-        collect(Exp, t::zevMath_Exp_V64f_V64f, twins::zevMath_Exp_V64f_V64f, result);
-        collect(Log, t::zevMath_Log_V64f_V64f, twins::zevMath_Log_V64f_V64f, result);
-        collect(Sin, t::zevMath_Sin_V64f_V64f, twins::zevMath_Sin_V64f_V64f, result);
-        collect(Tan, t::zevMath_Tan_V64f_V64f, twins::zevMath_Tan_V64f_V64f, result);
-        return result;
-    }();
-    return all;
-}
-
-// Which elements of a call an implementation computes in its blocks: those after the head, up
-// to the last whole block. An input whose address is not a multiple of 8 never reaches the
-// boundary: every element is done one at a time.
-struct Phases {
-    std::size_t head, blocked;
-    bool inBlock(std::size_t i) const { return i >= head && i < head + blocked; }
-};
-
-Phases phasesOf(const void* x, std::size_t length, const RowModel& model)
-{
-    const uintptr_t address = uintptr_t(x);
-    if (address % 8 != 0)
-        return {length, 0};
-    const std::size_t head = std::min(length, (model.alignment - address % model.alignment) % model.alignment / 8);
-    return {head, (length - head) / model.block * model.block};
-}
+const std::vector<Implementation>& implementations() { return mathRows(); }
 
 // The models' results on a set of inputs, each computed once and shared by every row that has
 // the model.
@@ -174,17 +59,6 @@ private:
     std::map<Model*, std::vector<uint64_t>> results_;
 };
 
-// Bit for bit, with one freedom: where the Bulldozer tangent's reciprocal division gets a NaN
-// (from a NaN, an infinite or a huge input), its residual multiplies that NaN by its negation,
-// and which of two NaNs an operation gives is not fixed. The payload is the same either way.
-bool sameResult(const Implementation& implementation, uint64_t got, uint64_t wanted)
-{
-    if (got == wanted)
-        return true;
-    const auto isNaN = [](uint64_t b) { return (b & ~zevra::test::models::toBits(-0.0)) > 0x7FF0000000000000; };
-    return implementation.model->blocks == tanByReciprocal && isNaN(got) && isNaN(wanted) && ((got ^ wanted) << 1) == 0;
-}
-
 // Compares the results of one call, read as bytes (they may lie at any address), with the models.
 class Checker {
 public:
@@ -203,7 +77,7 @@ public:
             std::memcpy(&got, static_cast<const unsigned char*>(results) + i * sizeof(double), sizeof got);
             const bool inBlock = phases.inBlock(i);
             const uint64_t wanted = (inBlock ? blocks_ : oneAtATime_)[from + i];
-            if (!sameResult(implementation_, got, wanted)) {
+            if (!sameResult(*implementation_.model, got, wanted)) {
                 ADD_FAILURE() << implementation_.name << ", " << how << ", length " << length << ", element " << i
                               << (inBlock ? " (in a block)" : " (one at a time)") << std::hex << ": f(0x" << bits(inputs_[from + i])
                               << ") = 0x" << got << ", the model gives 0x" << wanted;

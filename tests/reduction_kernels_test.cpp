@@ -1,12 +1,11 @@
-// The reduction kernels against a model of their order of accumulation written here, bit for bit:
-// eight accumulators of L lanes, the peel into lane 0 of A0 until x is aligned, blocks of 8 L
-// elements added lane by lane (rounded or fused), the tail before or after the combination, the
-// combination in pairs, the fold of a 256-bit register, the horizontal sums. Every length up to
-// three blocks and a peel, every offset of x within 32 bytes, random data, special values, arrays
-// against guard pages. Then the sums whose results tell the kernels apart, the kernels' rows, and
-// the kernels that recorded processors get. The Bulldozer kernels run as their FMA3 twins.
+// The reduction kernels against the model of their order of accumulation
+// (tests/support/reduction_models.h), bit for bit: every length up to three blocks and a peel,
+// every offset of x within 32 bytes, random data, special values, arrays against guard pages.
+// Then the sums whose results tell the kernels apart, the kernels' rows, and the kernels that
+// recorded processors get. The Bulldozer kernels run as their FMA3 twins.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cmath>
@@ -28,204 +27,19 @@
 #include "tests/support/fma3_twins.h"
 #include "tests/support/guarded_memory.h"
 #include "tests/support/recorded.h"
+#include "tests/support/reduction_models.h"
 #include "tests/support/this_machine.h"
 #include "tests/support/values.h"
+
+namespace zevra::test::reductions {
+void PrintTo(const Kernel& kernel, std::ostream* out) { *out << kernel.exportName << " " << kernel.kind->name; }
+} // namespace zevra::test::reductions
 
 namespace {
 using namespace zevra::test;
 using namespace zevra::rows;
+using namespace zevra::test::reductions;
 using zevra::RowKind;
-
-template <class T>
-using Dot = zevStatus(const T*, const T*, T*, zevSize);
-template <class T>
-using Squares = zevStatus(const T*, T*, zevSize);
-using AnyReduction = std::variant<Dot<zev32f>*, Dot<zev64f>*, Squares<zev32f>*, Squares<zev64f>*>;
-
-// A reduction of element type T, called alike for both functions: a sum of squares ignores y.
-template <class T>
-struct Reduction {
-    using Element = T;
-    Dot<T>* dot = nullptr;
-    Squares<T>* squares = nullptr;
-
-    zevStatus operator()(const T* x, const T* y, T* result, zevSize length) const
-    {
-        return dot ? dot(x, y, result, length) : squares(x, result, length);
-    }
-};
-
-template <class T>
-Reduction<T> asReduction(Dot<T>* dot)
-{
-    return {dot, nullptr};
-}
-template <class T>
-Reduction<T> asReduction(Squares<T>* squares)
-{
-    return {nullptr, squares};
-}
-
-// Every row of the four reduction tables, the generic row too, with the FMA3 twin in place of the
-// Bulldozer kernel, which cannot run here.
-struct Row {
-    std::string exportName;
-    const RowKind* kind;
-    AnyReduction function;
-    bool runsHere;
-};
-
-template <class Function>
-void addRows(std::vector<Row>& rows, const char* name, const zevra::DispatchEntry<Function>* table, Function* twin)
-{
-    for (const zevra::DispatchEntry<Function>* row = table;; ++row) {
-        const RowKind* kind = zevra::rowKindOf(*row);
-        if (kind == &BulldozerFMA4)
-            rows.push_back({name, kind, twin, twin != nullptr && thisMachineRuns("fma")});
-        else
-            rows.push_back({name, kind, row->implementation, runsOnThisMachine(*row)});
-        if (zevra::isGenericRow(*row))
-            break;
-    }
-}
-
-const std::vector<Row>& reductionRows()
-{
-    static const std::vector<Row> rows = [] {
-        std::vector<Row> all;
-#define ZEVRA_ROWS(name) addRows(all, #name, zevra::tables::name, &zevra::bulldozer_fma3::name);
-        ZEVRA_ROWS(zevCore_DotProduct_V32fV32f_S32f)
-        ZEVRA_ROWS(zevCore_DotProduct_V64fV64f_S64f)
-        ZEVRA_ROWS(zevCore_SumSquares_V32f_S32f)
-        ZEVRA_ROWS(zevCore_SumSquares_V64f_S64f)
-#undef ZEVRA_ROWS
-        return all;
-    }();
-    return rows;
-}
-
-const Row* findRow(const std::string& exportName, const RowKind* kind)
-{
-    for (const Row& row : reductionRows())
-        if (row.exportName == exportName && row.kind == kind)
-            return &row;
-    return nullptr;
-}
-
-// -- The order model ----------------------------------------------------------------------------
-
-// How a kernel adds its terms.
-struct Order {
-    std::size_t lanes;     // L
-    std::size_t alignment; // bytes: the peel brings x there; 0, no peel
-    bool fused;            // the blocks add x * y to the accumulator lane with one rounding
-    bool tailBefore;       // the tail goes into lane 0 of A0 before the combination, or else after it
-};
-
-// The kernels, in table order, with what their description says of them.
-struct Kernel {
-    const char* exportName;
-    const RowKind* kind;
-    Order order;
-};
-
-void PrintTo(const Kernel& kernel, std::ostream* out) { *out << kernel.exportName << " " << kernel.kind->name; }
-
-constexpr bool before = true, after = false, fused = true, rounded = false;
-const Kernel kernels[] = {
-    {"zevCore_DotProduct_V32fV32f_S32f", &NehalemSSE3, {4, 16, rounded, before}},
-    {"zevCore_DotProduct_V32fV32f_S32f", &SandyBridgeAVX, {8, 32, rounded, before}},
-    {"zevCore_DotProduct_V32fV32f_S32f", &BulldozerFMA4, {4, 16, fused, before}},
-    {"zevCore_DotProduct_V64fV64f_S64f", &NehalemSSE2SSE3, {2, 16, rounded, before}},
-    {"zevCore_DotProduct_V64fV64f_S64f", &SandyBridgeAVX, {4, 32, rounded, before}},
-    {"zevCore_DotProduct_V64fV64f_S64f", &BulldozerFMA4, {2, 16, fused, before}},
-    {"zevCore_DotProduct_V64fV64f_S64f", &BonnellSSE2, {1, 0, rounded, before}},
-    {"zevCore_SumSquares_V32f_S32f", &NehalemSSE3, {4, 16, rounded, before}},
-    {"zevCore_SumSquares_V32f_S32f", &SandyBridgeAVX, {8, 32, rounded, after}},
-    {"zevCore_SumSquares_V32f_S32f", &BulldozerFMA4, {4, 16, fused, after}},
-    {"zevCore_SumSquares_V64f_S64f", &NehalemSSE2SSE3, {2, 16, rounded, before}},
-    {"zevCore_SumSquares_V64f_S64f", &SandyBridgeAVX, {4, 32, rounded, after}},
-    {"zevCore_SumSquares_V64f_S64f", &BulldozerFMA4, {2, 16, fused, after}},
-};
-
-// The sum a kernel with this order computes of the terms x[i] * y[i] (y = x for a sum of squares),
-// with x at the address xAddress. Every operation is one rounding in T.
-template <class T>
-T modelSum(std::span<const T> x, std::span<const T> y, std::uintptr_t xAddress, const Order& order)
-{
-    const std::size_t n = x.size(), L = order.lanes, block = 8 * L;
-    const auto term = [&](std::size_t i) -> T { return x[i] * y[i]; };
-    std::vector<std::vector<T>> a(8, std::vector<T>(L, T(0)));
-
-    std::size_t i = 0;
-    if (order.alignment != 0)
-        for (; i < n && (xAddress + i * sizeof(T)) % order.alignment != 0; ++i)
-            a[0][0] = a[0][0] + term(i);
-    for (; n - i >= block; i += block)
-        for (std::size_t j = 0; j < 8; ++j)
-            for (std::size_t l = 0; l < L; ++l) {
-                const std::size_t k = i + j * L + l;
-                a[j][l] = order.fused ? std::fma(x[k], y[k], a[j][l]) : a[j][l] + term(k);
-            }
-    if (order.tailBefore)
-        for (; i < n; ++i)
-            a[0][0] = a[0][0] + term(i);
-
-    for (std::size_t l = 0; l < L; ++l) {
-        for (std::size_t j = 0; j < 8; j += 2)
-            a[j][l] = a[j][l] + a[j + 1][l];
-        a[0][l] = a[0][l] + a[2][l];
-        a[4][l] = a[4][l] + a[6][l];
-        a[0][l] = a[0][l] + a[4][l];
-    }
-    std::vector<T> lanes = a[0];
-    if (L * sizeof(T) == 32) {
-        for (std::size_t l = 0; l < L / 2; ++l)
-            lanes[l] = lanes[l] + lanes[l + L / 2];
-        lanes.resize(L / 2);
-    }
-    T sum = lanes[0];
-    if (lanes.size() == 4)
-        sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-    else if (lanes.size() == 2)
-        sum = lanes[0] + lanes[1];
-
-    for (; i < n; ++i)
-        sum = sum + term(i);
-    return sum;
-}
-
-// Random values that keep every sum finite but make it round at nearly every addition: all bits
-// of the significand random, magnitudes over a few powers of two either way, both signs; and,
-// one in sixteen, signed zeros, subnormals, the smallest normal and the power of two at which 1
-// is absorbed.
-template <class T>
-std::vector<T> ordinaryValues(std::size_t count, uint64_t seed)
-{
-    using Limits = std::numeric_limits<T>;
-    constexpr int fraction = Limits::digits - 1;
-    const T edges[] = {T(0), -T(0), Limits::denorm_min(), -Limits::denorm_min(), Limits::min(), std::ldexp(T(1), Limits::digits)};
-    std::mt19937_64 random(seed);
-    std::vector<T> values(count);
-    for (T& value : values) {
-        if (random() % 16 == 0) {
-            value = edges[random() % std::size(edges)];
-            continue;
-        }
-        const T significand = T(1 + std::ldexp(double(random() >> (64 - fraction)), -fraction));
-        value = std::ldexp(significand, int(random() % 17) - 8) * (random() % 2 ? T(1) : T(-1));
-    }
-    return values;
-}
-
-template <class T>
-T fromBits(uint64_t bits)
-{
-    if constexpr (sizeof(T) == 4)
-        return std::bit_cast<T>(uint32_t(bits));
-    else
-        return std::bit_cast<T>(bits);
-}
 
 template <class T>
 std::string show(T value)
@@ -367,8 +181,7 @@ TEST_P(ReductionKernel, SpecialValuesFollowTheSameOrder)
         const Order& order = GetParam().order;
         const std::size_t length = 2 * 8 * order.lanes + longestPeel<T>(order) + 3;
         const std::vector<T> xs = ordinaryValues<T>(length, 21), ys = ordinaryValues<T>(length, 22);
-        const T specials[] = {Limits::quiet_NaN(), fromBits<T>(sizeof(T) == 4 ? 0xFF800123 : 0xFFF0000000000123) /* signalling */,
-                              Limits::infinity(), -Limits::infinity()};
+        const std::array<T, 4> specials = specialValues<T>();
         Placements<T> placements(name(), reduction, order);
         for (const std::size_t offset : {0, 8}) {
             for (std::size_t at = 0; at < length; ++at)
