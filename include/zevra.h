@@ -24,8 +24,10 @@
  * - Where a processor with AVX2, under a system that saves the AVX registers, has no kernel tuned
  *   for it (every Intel core since Skylake, every AMD Zen), the 46 element-wise zevCore_*
  *   functions run the portable algorithm in 256-bit lanes: exactly the same results, measured
- *   2.4 times as fast at 1 K elements and 1.5 times at 64 K (medians over the 46). The
- *   reductions add strictly in order there, as the portable code does.
+ *   2.4 times as fast at 1 K elements and 1.5 times at 64 K (medians over the 46), and
+ *   zevMath_Exp/Log/Sin/Tan_V64f_V64f run their portable arithmetic in four AVX2 lanes, the
+ *   same bits, 1.8 to 2.5 times as fast at 1 K elements. The reductions add strictly in order
+ *   there, as the portable code does.
  * - Before zevLibrary_Init the zevCore_* and zevMath_* functions run their portable
  *   implementations (correct everywhere, just not tuned); the processor queries answer with empty
  *   values (architecture x86, everything else 0).
