@@ -48,8 +48,7 @@ void sweepRow(typename Call::Function* kernel, typename Call::Function* portable
     const uint64_t start = threadNanoseconds();
     Random random(seed);
     Pools<In, inputs> pools(random, seed, test::randomValues<In>);
-    thread_local std::vector<unsigned char> expectedBytes(longestCall * 8);
-    Out* const expected = reinterpret_cast<Out*>(expectedBytes.data());
+    Out* const expected = reinterpret_cast<Out*>(pools.expected());
 
     uint64_t elements = 0;
     for (uint64_t call = 0; call < calls; ++call) {

@@ -80,10 +80,12 @@ const Function functions[] = {
 };
 constexpr std::size_t functionCount = std::size(functions);
 
-// One call of a pass: `length` elements from `from`, in place or not.
+// One call of a pass: `length` elements from `from`, in place or not, and which of them the
+// implementation computes in its blocks.
 struct Segment {
     std::size_t from, length;
     bool inPlace;
+    test::Phases phases;
 };
 
 // How one implementation walks one chunk.
@@ -228,9 +230,10 @@ private:
             pass.segments.clear();
             const std::size_t around = 3 * model.block + model.alignment / 8 + 2;
             for (std::size_t from = 0; from < chunk;) {
-                const Segment segment{from, std::min(drawLength(random, around, 4096), chunk - from), random.oneIn(8)};
+                Segment segment{from, std::min(drawLength(random, around, 4096), chunk - from), random.oneIn(8), {}};
+                segment.phases = test::phasesOf(input(pass, segment), segment.length, model);
                 pass.segments.push_back(segment);
-                const test::Phases phases = test::phasesOf(input(pass, segment), segment.length, model);
+                const test::Phases& phases = segment.phases;
                 unsigned char* const one = wantedOf(model.oneAtATime).needed.data() + from;
                 unsigned char* const blocks = wantedOf(model.blocks).needed.data() + from;
                 std::memset(one, 1, phases.head);
@@ -257,12 +260,11 @@ private:
                     std::memcpy(out, &inputs[segment.from], segment.length * sizeof(double));
                 row.function(reinterpret_cast<const zev64f*>(in), reinterpret_cast<zev64f*>(out), segment.length);
 
-                const test::Phases phases = test::phasesOf(in, segment.length, model);
                 for (std::size_t i = 0; i < segment.length; ++i) {
                     uint64_t got;
                     std::memcpy(&got, out + i * sizeof got, sizeof got);
                     const std::size_t at = segment.from + i;
-                    const bool inBlock = phases.inBlock(i);
+                    const bool inBlock = segment.phases.inBlock(i);
                     const uint64_t wanted = (inBlock ? blocks : one).bits[at];
                     if (!test::sameResult(model, got, wanted)) {
                         tally.fail(format("f(0x%016llx) = 0x%016llx, its model gives 0x%016llx (%s); element %zu of a call "

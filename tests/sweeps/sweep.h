@@ -158,11 +158,12 @@ inline constexpr std::size_t poolSize = std::size_t(1) << 14;
 inline constexpr std::size_t longestCall = 8192;
 
 // The memory of one worker for its pools, large enough for any element type: for each of up to
-// three pools a copy on 64-byte boundaries and a shifted one, and room for a result.
+// three pools a copy on 64-byte boundaries and a shifted one, room for a result and for the
+// result it is compared with.
 struct PoolMemory {
     std::array<Bytes, 3> aligned{Bytes(poolSize * 8), Bytes(poolSize * 8), Bytes(poolSize * 8)};
     std::array<Bytes, 3> shifted{Bytes(poolSize * 8), Bytes(poolSize * 8), Bytes(poolSize * 8)};
-    Bytes result{longestCall * 8};
+    Bytes result{longestCall * 8}, expected{longestCall * 8};
 };
 PoolMemory& poolMemoryOfThisWorker();
 
@@ -209,6 +210,7 @@ public:
         return K;
     }
     unsigned char* result() { return memory_.result.start(); }
+    unsigned char* expected() { return memory_.expected.start(); }
 
 private:
     PoolMemory& memory_;
