@@ -9,7 +9,6 @@
 // inlined.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -67,9 +66,9 @@ template <class T>
 ZEVRA_ALWAYS_INLINE T negate(T a)
 {
     if constexpr (std::is_same_v<T, float>)
-        return std::bit_cast<float>(std::bit_cast<uint32_t>(a) ^ 0x80000000u);
+        return bitCast<float>(bitCast<uint32_t>(a) ^ 0x80000000u);
     else if constexpr (std::is_same_v<T, double>)
-        return std::bit_cast<double>(std::bit_cast<uint64_t>(a) ^ 0x8000000000000000u);
+        return bitCast<double>(bitCast<uint64_t>(a) ^ 0x8000000000000000u);
     else
         return T(Modular<T>(0) - Modular<T>(a));
 }

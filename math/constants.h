@@ -2,7 +2,6 @@
 // authoritative, and the two splits of ln 2.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,14 +14,14 @@
 
 namespace zevra::math {
 
-constexpr double fromBits(uint64_t bits)
+ZEVRA_ALWAYS_INLINE constexpr double fromBits(uint64_t bits)
 {
-    return std::bit_cast<double>(bits);
+    return bitCast<double>(bits);
 }
 
-constexpr uint64_t toBits(double value)
+ZEVRA_ALWAYS_INLINE constexpr uint64_t toBits(double value)
 {
-    return std::bit_cast<uint64_t>(value);
+    return bitCast<uint64_t>(value);
 }
 
 // 1.5 * 2^52: adding it to a double below 2^51 in magnitude rounds that double to an integer
@@ -44,12 +43,12 @@ enum class Ln2Split {
     roundedTail, // LN2 + LN2_TAIL
 };
 
-constexpr double ln2Leading(Ln2Split split)
+ZEVRA_ALWAYS_INLINE constexpr double ln2Leading(Ln2Split split)
 {
     return split == Ln2Split::highLow ? LN2_HI : LN2;
 }
 
-constexpr double ln2Trailing(Ln2Split split)
+ZEVRA_ALWAYS_INLINE constexpr double ln2Trailing(Ln2Split split)
 {
     return split == Ln2Split::highLow ? LN2_LO : LN2_TAIL;
 }

@@ -12,7 +12,6 @@
 
 #include <immintrin.h>
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -43,7 +42,7 @@ struct AvxDoubles {
     static constexpr bool fused = false;
 
     ZEVRA_ALWAYS_INLINE static D constant(double v) { return _mm256_set1_pd(v); }
-    ZEVRA_ALWAYS_INLINE static D constantBits(uint64_t b) { return _mm256_set1_pd(std::bit_cast<double>(b)); }
+    ZEVRA_ALWAYS_INLINE static D constantBits(uint64_t b) { return _mm256_set1_pd(bitCast<double>(b)); }
 
     ZEVRA_ALWAYS_INLINE static D loadAligned(const double* p) { return _mm256_load_pd(p); }
     ZEVRA_ALWAYS_INLINE static F loadAligned(const float* p) { return _mm256_load_ps(p); }

@@ -49,9 +49,7 @@
 // (sse2.h).
 #pragma once
 
-#include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -73,7 +71,7 @@ struct ScalarLanes {
     static constexpr bool fused = Fused;
 
     ZEVRA_ALWAYS_INLINE static D constant(double v) { return v; }
-    ZEVRA_ALWAYS_INLINE static D constantBits(uint64_t b) { return std::bit_cast<double>(b); }
+    ZEVRA_ALWAYS_INLINE static D constantBits(uint64_t b) { return bitCast<double>(b); }
     ZEVRA_ALWAYS_INLINE static I integer(uint64_t b) { return b; }
 
     // A scalar is aligned when it is aligned to its type; the others may sit anywhere.
@@ -97,19 +95,21 @@ struct ScalarLanes {
     ZEVRA_ALWAYS_INLINE static D div(D a, D b) { return a / b; }
     ZEVRA_ALWAYS_INLINE static F div(F a, F b) { return a / b; }
 
-    // The fused form calls fma(), which libzevra.so cannot link against (it needs only libc):
-    // ScalarFused is the one-lane model of the fused kernels in tests, not a library type.
+    // The fused form is fma(), which libzevra.so cannot link against where the processor has no
+    // fused instruction (it needs only libc): ScalarFused is the one-lane model of the fused
+    // kernels in tests, not a library type. The builtin, since std::fma for float is an ordinary
+    // inline function.
     ZEVRA_ALWAYS_INLINE static D mulAdd(D a, D b, D c)
     {
         if constexpr (Fused)
-            return std::fma(a, b, c);
+            return __builtin_fma(a, b, c);
         else
             return a * b + c; // two roundings: the library is compiled with -ffp-contract=off
     }
     ZEVRA_ALWAYS_INLINE static F mulAdd(F a, F b, F c)
     {
         if constexpr (Fused)
-            return std::fma(a, b, c);
+            return __builtin_fmaf(a, b, c);
         else
             return a * b + c;
     }
@@ -117,8 +117,8 @@ struct ScalarLanes {
     // RCPSS, which gives what RCPPS gives in its first lane.
     ZEVRA_ALWAYS_INLINE static D reciprocalEstimate(D a) { return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(float(a)))); }
 
-    ZEVRA_ALWAYS_INLINE static I bits(D v) { return std::bit_cast<uint64_t>(v); }
-    ZEVRA_ALWAYS_INLINE static D fromBits(I v) { return std::bit_cast<double>(v); }
+    ZEVRA_ALWAYS_INLINE static I bits(D v) { return bitCast<uint64_t>(v); }
+    ZEVRA_ALWAYS_INLINE static D fromBits(I v) { return bitCast<double>(v); }
 
     ZEVRA_ALWAYS_INLINE static I bitAnd(I a, I b) { return a & b; }
     ZEVRA_ALWAYS_INLINE static I bitOr(I a, I b) { return a | b; }
@@ -167,11 +167,11 @@ struct ScalarLanes {
     ZEVRA_ALWAYS_INLINE static I sub32(I a, I b) { return halves(low(a) - low(b), high(a) - high(b)); }
     ZEVRA_ALWAYS_INLINE static I min32(I a, I b)
     {
-        return halves(uint32_t(std::min(signedLow(a), signedLow(b))), uint32_t(std::min(signedHigh(a), signedHigh(b))));
+        return halves(uint32_t(lesser(signedLow(a), signedLow(b))), uint32_t(lesser(signedHigh(a), signedHigh(b))));
     }
     ZEVRA_ALWAYS_INLINE static I max32(I a, I b)
     {
-        return halves(uint32_t(std::max(signedLow(a), signedLow(b))), uint32_t(std::max(signedHigh(a), signedHigh(b))));
+        return halves(uint32_t(greater(signedLow(a), signedLow(b))), uint32_t(greater(signedHigh(a), signedHigh(b))));
     }
 
     ZEVRA_ALWAYS_INLINE static D upperToLower32(D v) { return fromBits(halves(high(bits(v)), high(bits(v)))); }
@@ -200,6 +200,8 @@ struct ScalarLanes {
 private:
     ZEVRA_ALWAYS_INLINE static uint32_t low(I v) { return uint32_t(v); }
     ZEVRA_ALWAYS_INLINE static uint32_t high(I v) { return uint32_t(v >> 32); }
+    ZEVRA_ALWAYS_INLINE static int32_t lesser(int32_t a, int32_t b) { return b < a ? b : a; }
+    ZEVRA_ALWAYS_INLINE static int32_t greater(int32_t a, int32_t b) { return a < b ? b : a; }
     ZEVRA_ALWAYS_INLINE static int32_t signedLow(I v) { return int32_t(low(v)); }
     ZEVRA_ALWAYS_INLINE static int32_t signedHigh(I v) { return int32_t(high(v)); }
     ZEVRA_ALWAYS_INLINE static I halves(uint32_t lowHalf, uint32_t highHalf) { return lowHalf | uint64_t(highHalf) << 32; }

@@ -17,7 +17,6 @@
 #include <smmintrin.h>
 #endif
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -56,7 +55,7 @@ struct Sse2 {
     static constexpr std::size_t lanesOf = 16 / sizeof(T);
 
     ZEVRA_ALWAYS_INLINE static D constant(double v) { return _mm_set1_pd(v); }
-    ZEVRA_ALWAYS_INLINE static D constantBits(uint64_t b) { return _mm_set1_pd(std::bit_cast<double>(b)); }
+    ZEVRA_ALWAYS_INLINE static D constantBits(uint64_t b) { return _mm_set1_pd(bitCast<double>(b)); }
     ZEVRA_ALWAYS_INLINE static I integer(uint64_t b) { return _mm_set1_epi64x(int64_t(b)); }
 
     // -- Whole registers of any element type, and single elements ------------------------------
@@ -297,7 +296,7 @@ struct Sse4_1 : Sse3 {
         return slot;
     }
     ZEVRA_ALWAYS_INLINE static D constantBits(uint64_t b) { return _mm_castsi128_pd(integer(b)); }
-    ZEVRA_ALWAYS_INLINE static D constant(double v) { return constantBits(std::bit_cast<uint64_t>(v)); }
+    ZEVRA_ALWAYS_INLINE static D constant(double v) { return constantBits(bitCast<uint64_t>(v)); }
 
     // BLENDVPD looks at the sign bit of each lane only: of a full mask, or of the value itself.
     ZEVRA_ALWAYS_INLINE static D select(Mask m, D a, D b) { return _mm_blendv_pd(b, a, m); }

@@ -151,9 +151,9 @@ TEST_P(Lanes, EveryOperationMatchesTheScalarOperationLaneByLane)
 INSTANTIATE_TEST_SUITE_P(EveryType, Lanes, ::testing::ValuesIn(lanesTypes),
                          [](const ::testing::TestParamInfo<LanesType>& info) { return std::string(info.param.name); });
 
-// The files built for other instruction sets define no weak functions: the linker would keep one
-// copy of each for the whole program, perhaps the one compiled for AVX2 or FMA4. (Weak constant
-// data, such as an inline constant table that a sanitizer build emits, is the same everywhere.)
+// The files built for other instruction sets define no weak or unique symbols, in any build type:
+// the linker would keep one copy of each for the whole program, perhaps the one compiled for AVX2
+// or FMA4.
 TEST(Lanes, FilesBuiltForOtherInstructionSetsShareNoCode)
 {
     std::istringstream symbols(zevra::test::commandOutput("nm -A -C --defined-only " ZEVRA_LANES_OBJECTS " " ZEVRA_FMA4_LANES_OBJECTS
@@ -165,8 +165,8 @@ TEST(Lanes, FilesBuiltForOtherInstructionSetsShareNoCode)
         if (std::regex_match(text, match, line)) {
             ++defined;
             const std::string type = match[2];
-            if (type == "W")
-                ADD_FAILURE() << match[1] << " defines the weak function " << match[3];
+            if (type == "W" || type == "V" || type == "u")
+                ADD_FAILURE() << match[1] << " defines the weak or unique symbol " << match[3];
         }
     EXPECT_GT(defined, 0);
 }
