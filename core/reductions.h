@@ -73,8 +73,12 @@ struct Reduction {
         for (std::size_t j = 0; j < accumulators; ++j)
             a[j] = Lanes::template zero<T>();
 
-        if constexpr (shape.alignment != 0)
-            for (; length != 0 && !isAligned(x, shape.alignment); ++x, ++y, --length)
+        // The alignment as a constant of its own: an unoptimised build would otherwise read it from
+        // the template argument's object, which every object file that uses it defines as a weak
+        // symbol.
+        constexpr std::size_t alignment = shape.alignment;
+        if constexpr (alignment != 0)
+            for (; length != 0 && !isAligned(x, alignment); ++x, ++y, --length)
                 a[0] = Lanes::addToFirstLane(a[0], scalarTerm(x, y));
 
         if (length >= block)

@@ -59,10 +59,13 @@ ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize leng
 {
     using L = typename Main::Lanes;
     using D = typename L::D;
-    constexpr std::size_t N = blocks.vectors, lanes = L::lanes, block = N * lanes;
-    static_assert(blocks.alignment % (lanes * sizeof(zev64f)) == 0, "the blocks' loads are aligned loads");
+    // Members of a template argument are used at run time through constants of their own: an
+    // unoptimised build would otherwise read them from the argument's object, which every object
+    // file that uses it defines as a weak symbol.
+    constexpr std::size_t N = blocks.vectors, lanes = L::lanes, block = N * lanes, alignment = blocks.alignment;
+    static_assert(alignment % (lanes * sizeof(zev64f)) == 0, "the blocks' loads are aligned loads");
 
-    for (; length != 0 && !isAligned(x, blocks.alignment); ++x, ++result, --length)
+    for (; length != 0 && !isAligned(x, alignment); ++x, ++result, --length)
         oneElement<Single>(x, result);
 
     for (; length >= block; x += block, result += block, length -= block) {

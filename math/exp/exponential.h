@@ -109,8 +109,9 @@ struct Exponential {
         D t[N], r[N], p[N];
         {
             const D log2e = shared<L, N>(L::constant(LOG2E)), shift = shared<L, N>(L::constant(SHIFT));
-            const D leading = shared<L, N>(L::constant(-ln2Leading(variant.ln2)));
-            const D trailing = shared<L, N>(L::constant(-ln2Trailing(variant.ln2)));
+            constexpr double leadingPart = ln2Leading(variant.ln2), trailingPart = ln2Trailing(variant.ln2);
+            const D leading = shared<L, N>(L::constant(-leadingPart));
+            const D trailing = shared<L, N>(L::constant(-trailingPart));
             ZEVRA_EACH_REGISTER
             for (std::size_t v = 0; v < N; ++v) {
                 // SHIFT + n exactly, for every input that is not replaced at the end.
@@ -147,8 +148,8 @@ struct Exponential {
     ZEVRA_ALWAYS_INLINE static D special(D x, D y)
     {
         using namespace exp;
-        const typename L::Mask overflows = variant.overflow == Overflow::fromMax ? L::lessEqual(L::constant(EXP_MAX), x)
-                                                                     : L::greater(x, L::constant(EXP_MAX));
+        constexpr bool fromMax = variant.overflow == Overflow::fromMax;
+        const typename L::Mask overflows = fromMax ? L::lessEqual(L::constant(EXP_MAX), x) : L::greater(x, L::constant(EXP_MAX));
         const typename L::Mask underflows = L::less(x, L::constant(EXP_MIN));
         if constexpr (variant.first == FirstSubstitution::infinity) {
             y = L::select(overflows, L::constantBits(INFINITY_BITS), y);

@@ -152,10 +152,11 @@ struct Logarithm {
         linearPlusSquareTimes<L>(coefficients, f, q); // ln(1 + f)
         if constexpr (N > 1)
             parked.unpark(k);
+        constexpr double leadingPart = ln2Leading(variant.ln2), trailingPart = ln2Trailing(variant.ln2);
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v) {
-            y[v] = L::mulAdd(k[v], L::constant(ln2Trailing(variant.ln2)), q[v]);
-            y[v] = L::mulAdd(k[v], L::constant(ln2Leading(variant.ln2)), y[v]);
+            y[v] = L::mulAdd(k[v], L::constant(trailingPart), q[v]);
+            y[v] = L::mulAdd(k[v], L::constant(leadingPart), y[v]);
         }
     }
 
@@ -175,7 +176,8 @@ struct Logarithm {
     {
         using namespace log;
         const D zero = L::constant(0.0), infinity = L::constantBits(EXP_MASK);
-        const D minusInfinity = L::constantBits(MINUS_INFINITY_BITS), nan = L::constantBits(variant.negativeNaN);
+        constexpr uint64_t negativeNaN = variant.negativeNaN;
+        const D minusInfinity = L::constantBits(MINUS_INFINITY_BITS), nan = L::constantBits(negativeNaN);
         if constexpr (variant.order == SpecialOrder::signLast) {
             y = L::select(L::notLess(x, infinity), x, y);
             y = L::select(L::equal(x, zero), minusInfinity, y);
