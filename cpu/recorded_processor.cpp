@@ -2,11 +2,14 @@
 
 #include "cpu/features.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 namespace zevra {
 namespace {
@@ -96,56 +99,150 @@ std::string hex(uint32_t value)
     return text;
 }
 
+// A file descriptor closed whichever way reading ends.
+struct OpenFile {
+    int descriptor;
+    ~OpenFile()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+};
+
 } // namespace
+
+std::string printable(std::string_view text, std::size_t limit)
+{
+    std::string shown;
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        char piece[8] = {char(byte), 0};
+        if (byte == '\\')
+            std::strcpy(piece, "\\\\");
+        else if (byte < 0x20 || byte >= 0x7F)
+            std::snprintf(piece, sizeof piece, "\\x%02x", unsigned(byte));
+        if (shown.size() + std::strlen(piece) > limit)
+            return shown + "...";
+        shown += piece;
+    }
+    return shown;
+}
+
+// The dump's bytes, taken as they come, split into lines as they arrive: nothing is kept but the
+// line at hand (at most maximumLineBytes of it) and the registers read so far.
+class RecordedProcessor::Parser {
+public:
+    explicit Parser(std::string_view origin) : origin_(printable(origin, 256)) { line_.reserve(maximumLineBytes); }
+
+    // Throws RecordError at the first byte that cannot belong to a dump.
+    void take(std::string_view bytes)
+    {
+        for (const char byte : bytes) {
+            if (++size_ > maximumDumpBytes)
+                fail("more than " + std::to_string(maximumDumpBytes >> 20) +
+                     " MiB, larger than any cpuid -r -1 dump; stopped reading");
+            if (byte == '\n') {
+                endLine();
+                continue;
+            }
+            if (line_.size() == maximumLineBytes)
+                fail("a line of more than " + std::to_string(maximumLineBytes) +
+                     " bytes, longer than any line of a cpuid -r -1 dump");
+            line_ += byte;
+            if (byte == '\0')
+                fail("not a text file: a NUL byte");
+        }
+    }
+
+    // The last line, when the dump does not end with a line break.
+    void finish()
+    {
+        if (!line_.empty())
+            endLine();
+    }
+
+    [[noreturn]] void unreadable(int error) const
+    {
+        throw RecordError(origin_ + ": cannot be read (" + std::strerror(error) + ")");
+    }
+
+    [[noreturn]] void refuse(const std::string& why) const { throw RecordError(origin_ + ": " + why); }
+
+    std::map<std::pair<uint32_t, uint32_t>, CpuidRegisters>& leaves() { return leaves_; }
+
+private:
+    [[noreturn]] void fail(const std::string& why) const
+    {
+        const std::string_view line = trimmed(line_);
+        throw RecordError(origin_ + ":" + std::to_string(lineNumber_) + ": " + why +
+                          (line.empty() ? "" : ": \"" + printable(line) + "\""));
+    }
+
+    void endLine()
+    {
+        const std::string_view line = trimmed(line_);
+        // Register lines are the ones that start with a number; headers like "CPU:" do not.
+        if (line.substr(0, 2) == "0x") {
+            const std::optional<RegisterLine> parsed = parseRegisterLine(line);
+            if (!parsed)
+                fail("malformed register line (expected \"0xLEAF 0xSUBLEAF: eax=0x... ebx=0x... ecx=0x... edx=0x...\")");
+            const auto key = std::make_pair(parsed->leaf, parsed->subleaf);
+            if (const auto seen = firstLine_.find(key); seen != firstLine_.end())
+                fail("leaf " + hex(parsed->leaf) + " subleaf " + hex(parsed->subleaf) + " already given on line " +
+                     std::to_string(seen->second) + " (a dump of more than one processor? record one with cpuid -r -1)");
+            firstLine_.emplace(key, lineNumber_);
+            leaves_.emplace(key, parsed->registers);
+        }
+        line_.clear();
+        ++lineNumber_;
+    }
+
+    std::string origin_;
+    std::string line_;
+    uint64_t lineNumber_ = 1;
+    uint64_t size_ = 0;
+    std::map<std::pair<uint32_t, uint32_t>, uint64_t> firstLine_;
+    std::map<std::pair<uint32_t, uint32_t>, CpuidRegisters> leaves_;
+};
 
 RecordedProcessor RecordedProcessor::fromFile(const std::string& path, const RecordedSettings& settings)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw RecordError(path + ": cannot be read");
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad())
-        throw RecordError(path + ": cannot be read");
-    return fromText(text.str(), path, settings);
+    Parser parser(path);
+    const OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.descriptor < 0)
+        parser.unreadable(errno);
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t count = ::read(file.descriptor, buffer, sizeof buffer);
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            parser.unreadable(errno);
+        }
+        parser.take({buffer, std::size_t(count)});
+    }
+    return finish(parser, settings);
 }
 
 RecordedProcessor RecordedProcessor::fromText(std::string_view text, std::string_view origin,
                                               const RecordedSettings& settings)
 {
-    RecordedProcessor processor;
-    std::map<std::pair<uint32_t, uint32_t>, int> firstLine;
-    int number = 0;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view raw = text.substr(start, end - start);
-        start = end + 1;
-        ++number;
+    Parser parser(origin);
+    parser.take(text);
+    return finish(parser, settings);
+}
 
-        const std::string_view line = trimmed(raw);
-        const auto fail = [&](const std::string& why) {
-            throw RecordError(std::string(origin) + ":" + std::to_string(number) + ": " + why + ": \"" +
-                              std::string(line) + "\"");
-        };
-        if (line.find('\0') != std::string_view::npos)
-            fail("not a text file");
-        // Register lines are the ones that start with a number; headers like "CPU:" do not.
-        if (line.substr(0, 2) != "0x")
-            continue;
-        const std::optional<RegisterLine> parsed = parseRegisterLine(line);
-        if (!parsed)
-            fail("malformed register line (expected \"0xLEAF 0xSUBLEAF: eax=0x... ebx=0x... ecx=0x... edx=0x...\")");
-        const auto key = std::make_pair(parsed->leaf, parsed->subleaf);
-        if (const auto seen = firstLine.find(key); seen != firstLine.end())
-            fail("leaf " + hex(parsed->leaf) + " subleaf " + hex(parsed->subleaf) + " already given on line " +
-                 std::to_string(seen->second) + " (a dump of more than one processor? record one with cpuid -r -1)");
-        firstLine.emplace(key, number);
-        processor.leaves_.emplace(key, parsed->registers);
-    }
+RecordedProcessor RecordedProcessor::finish(Parser& parser, const RecordedSettings& settings)
+{
+    parser.finish();
+    RecordedProcessor processor;
+    processor.leaves_ = std::move(parser.leaves());
     if (processor.leaves_.empty())
-        throw RecordError(std::string(origin) + ": no register lines (not a cpuid -r -1 dump)");
+        parser.refuse("no register lines (not a cpuid -r -1 dump)");
     if (!processor.leaves_.count({0, 0}))
-        throw RecordError(std::string(origin) + ": leaf 0x00000000 is missing, so the vendor and the leaf range are unknown");
+        parser.refuse("leaf 0x00000000 is missing, so the vendor and the leaf range are unknown");
 
     if (settings.xcr0)
         processor.xcr0_ = *settings.xcr0;

@@ -2,6 +2,7 @@
 // that are not such dumps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/recorded.h"
@@ -102,16 +103,80 @@ TEST(RecordedProcessor, MalformedLinesAndFilesAreClearErrorsNamingTheLine)
         EXPECT_EQ(errorOf(c.text).substr(0, c.expected.size()), c.expected) << c.text;
 }
 
-TEST(RecordedProcessor, AFileThatCannotBeReadIsAnError)
+std::string fileErrorOf(const std::string& path)
 {
     try {
-        RecordedProcessor::fromFile("/nonexistent/dump.txt");
-        ADD_FAILURE() << "no error";
+        RecordedProcessor::fromFile(path);
     } catch (const RecordError& error) {
-        EXPECT_EQ(std::string(error.what()), "/nonexistent/dump.txt: cannot be read");
+        return error.what();
     }
-    // A directory opens but reads nothing.
-    EXPECT_THROW(RecordedProcessor::fromFile(ZEVRA_CPUID_DUMPS), RecordError);
+    return "no error";
+}
+
+TEST(RecordedProcessor, AFileThatCannotBeReadIsAnError)
+{
+    EXPECT_EQ(fileErrorOf("/nonexistent/dump.txt"), "/nonexistent/dump.txt: cannot be read (No such file or directory)");
+    // A directory opens but cannot be read.
+    EXPECT_EQ(fileErrorOf(ZEVRA_CPUID_DUMPS), std::string(ZEVRA_CPUID_DUMPS) + ": cannot be read (Is a directory)");
+}
+
+// Whether every byte is printable ASCII: nothing a terminal would act on.
+bool printableOnly(const std::string& text)
+{
+    for (const char c : text)
+        if (c < 0x20 || c >= 0x7F)
+            return false;
+    return true;
+}
+
+// A file is read as it comes and refused at its first byte that no dump holds: a NUL, a line too
+// long, more bytes than any dump. What is refused is quoted short and escaped.
+TEST(RecordedProcessor, HostileTextIsRefusedWhereItStartsWithAShortPrintableMessage)
+{
+    const std::string leaf0 = "   0x00000000 0x00: eax=0x0000000d ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n";
+    const std::string longestLine(zevra::maximumLineBytes, '#');
+    const char nulLine[] = "   0x1 0x0: eax=0x1\0 ebx=0x0 ecx=0x0 edx=0x0\n";
+    // A real dump padded with comment lines to exactly the largest size read.
+    std::string largest = "CPU:\n" + leaf0;
+    while (largest.size() + 100 <= zevra::maximumDumpBytes)
+        largest += "#" + std::string(98, '-') + "\n";
+    largest += std::string(zevra::maximumDumpBytes - largest.size() - 1, '-') + "\n";
+    ASSERT_EQ(largest.size(), zevra::maximumDumpBytes);
+    EXPECT_NO_THROW(RecordedProcessor::fromText(largest, "largest.txt"));
+    EXPECT_NO_THROW(RecordedProcessor::fromText(leaf0 + longestLine + "\n", "long.txt"));
+
+    const struct {
+        std::string text;
+        std::string expected; // the whole message
+    } cases[] = {
+        {std::string(4, '\0'), "bad.txt:1: not a text file: a NUL byte: \"\\x00\""},
+        {"CPU:\n" + leaf0 + std::string(nulLine, sizeof nulLine - 1) + leaf0,
+         "bad.txt:3: not a text file: a NUL byte: \"0x1 0x0: eax=0x1\\x00\""},
+        {leaf0 + longestLine + "#\n",
+         "bad.txt:2: a line of more than 1024 bytes, longer than any line of a cpuid -r -1 dump: \"" + std::string(96, '#') + "...\""},
+        {largest + "\n", "bad.txt:" + std::to_string(std::count(largest.begin(), largest.end(), '\n') + 1) +
+                             ": more than 4 MiB, larger than any cpuid -r -1 dump; stopped reading"},
+        // Control bytes and bytes outside ASCII are escaped, a backslash doubled.
+        {leaf0 + "   0x00000001 0x00: eax=\x1b[2J\a\xe9\\\r\n",
+         "bad.txt:2: malformed register line (expected \"0xLEAF 0xSUBLEAF: eax=0x... ebx=0x... ecx=0x... edx=0x...\"): "
+         "\"0x00000001 0x00: eax=\\x1b[2J\\x07\\xe9\\\\\""},
+    };
+    for (const auto& c : cases) {
+        const std::string message = errorOf(c.text);
+        EXPECT_EQ(message, c.expected);
+        EXPECT_TRUE(printableOnly(message)) << message;
+    }
+}
+
+TEST(RecordedProcessor, PrintableEscapesAndCutsByWhatItShows)
+{
+    EXPECT_EQ(zevra::printable("plain text"), "plain text");
+    EXPECT_EQ(zevra::printable(std::string("a\0b\n\x1b\x7f\xff\\", 8)), "a\\x00b\\x0a\\x1b\\x7f\\xff\\\\");
+    EXPECT_EQ(zevra::printable("abcdef", 6), "abcdef");
+    EXPECT_EQ(zevra::printable("abcdefg", 6), "abcdef...");
+    // An escape is never cut in two.
+    EXPECT_EQ(zevra::printable("abc\x01", 6), "abc...");
+    EXPECT_EQ(zevra::printable(std::string(100000, '\x01')).size(), 96u + 3);
 }
 
 TEST(RecordedProcessor, EveryDumpInTheTestDataReads)

@@ -1,9 +1,11 @@
 // zevra-info as its users run it: on this machine, on a recorded processor, and with bad options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "support/recorded.h"
@@ -26,6 +28,30 @@ bool contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// A dump whose brand string (leaves 0x80000002-4) holds the given 48 bytes.
+zevra::test::Dump dumpWithBrand(const char (&brand)[49])
+{
+    uint32_t words[12] = {};
+    for (int i = 0; i < 48; ++i)
+        words[i / 4] |= uint32_t(uint8_t(brand[i])) << (8 * (i % 4));
+    zevra::test::Dump dump(1, "GenuineIntel");
+    dump.leaf(1, 0x000306A9, 0, 0, 0).leaf(0x80000000, 0x80000004, 0, 0, 0);
+    for (uint32_t leaf = 0; leaf < 3; ++leaf)
+        dump.leaf(0x80000002 + leaf, words[4 * leaf], words[4 * leaf + 1], words[4 * leaf + 2], words[4 * leaf + 3]);
+    return dump;
+}
+
+// The dump as a file of the test's temporary folder.
+std::string written(const zevra::test::Dump& dump, const std::string& name)
+{
+    const std::string path = testing::TempDir() + name;
+    FILE* file = std::fopen(path.c_str(), "w");
+    EXPECT_NE(file, nullptr);
+    std::fputs(dump.text().c_str(), file);
+    std::fclose(file);
+    return path;
+}
+
 TEST(ZevraInfo, DescribesARecordedProcessorAndWhatEachExportWouldRun)
 {
     const ToolRun run = zevraInfo("--cpuid " + zevra::test::cpuidDumpPath("amd-piledriver-fx-8350.txt") + " --xcr0 0x3 --cpus 8");
@@ -36,16 +62,22 @@ TEST(ZevraInfo, DescribesARecordedProcessorAndWhatEachExportWouldRun)
     EXPECT_TRUE(contains(run.output, "Model name           FX-8350\n")) << run.output;
     EXPECT_TRUE(contains(run.output, "Full name            AMD FX-8350\n")) << run.output;
     EXPECT_TRUE(contains(run.output, "family 21 (0x15), model 2 (0x2)")) << run.output;
-    // AVX and FMA4 listed by text; the AVX register state absent under XCR0 = 0x3.
-    EXPECT_TRUE(contains(run.output, "    14  AVX instruction set\n")) << run.output;
-    EXPECT_TRUE(contains(run.output, "    19  FMA4 instruction set\n")) << run.output;
+    // Features listed by bit, short name (Linux's where it has one) and text; the AVX register
+    // state absent under XCR0 = 0x3.
+    EXPECT_TRUE(contains(run.output, "     9  pni              SSE 3 instruction set\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "    14  avx              AVX instruction set\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "    16  xop              XOP instruction set\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "    19  fma4             FMA4 instruction set\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "    18  abm              LZCNT instruction\n")) << run.output;
     EXPECT_TRUE(contains(run.output, "System features      0x0000000b0000001f\n")) << run.output;
-    EXPECT_TRUE(contains(run.output, "    33  SSE registers\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "    33  sse_state        SSE registers\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "    35  misalignsse      Misaligned memory operands in SSE instructions\n")) << run.output;
     EXPECT_FALSE(contains(run.output, "AVX registers")) << run.output;
     EXPECT_TRUE(contains(run.output, "Preference chain     Piledriver, Steamroller, Bulldozer, Ivy Bridge, Sandy Bridge, "
                                      "Nehalem, any processor\n"))
         << run.output;
-    EXPECT_TRUE(contains(run.output, "level 2              2097152 bytes (2048 KB), 64-byte lines, 16-way")) << run.output;
+    EXPECT_TRUE(contains(run.output, "level 1 data         16 KiB (16384 bytes), 64-byte lines, 4-way")) << run.output;
+    EXPECT_TRUE(contains(run.output, "level 2              2 MiB (2097152 bytes), 64-byte lines, 16-way")) << run.output;
     EXPECT_TRUE(contains(run.output, "Logical processors   8\n")) << run.output;
     // Every export is listed with the kind of the row it would run.
     for (const zevra::ChosenRow& row : zevra::test::selectionOn(zevra::test::identifyDump("amd-piledriver-fx-8350.txt", {0x3, 8})))
@@ -76,11 +108,71 @@ TEST(ZevraInfo, DescribesTheRunningProcessor)
     EXPECT_TRUE(contains(run.output, "the running processor")) << run.output;
     ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
     char line[64];
-    std::snprintf(line, sizeof line, "(0x%08x)\n", unsigned(zevra::processorInfo.microarchitecture));
-    EXPECT_TRUE(contains(run.output, line)) << run.output;
+    std::snprintf(line, sizeof line, " (0x%08x)", unsigned(zevra::processorInfo.microarchitecture));
+    EXPECT_TRUE(contains(run.output, "\n  Microarchitecture    ") && contains(run.output, line)) << run.output;
     const zevra::TextSpan model = zevra::processorInfo.fullName;
     EXPECT_TRUE(contains(run.output, "Full name            " + std::string(model.text, model.length) + "\n")) << run.output;
     EXPECT_TRUE(contains(run.output, "zevMath_Tan_V64f_V64f")) << run.output;
+}
+
+// Microarchitecture code 0 is every processor that no rule names: the line says what that means
+// for it, with the vendor, family and model that fell through the rules.
+TEST(ZevraInfo, AProcessorOfNoTunedGenerationIsSaidToBeOne)
+{
+    const struct {
+        const char* dump;
+        const char* line;
+    } cases[] = {
+        {"amd-zen4-epyc-kvm-build-machine.txt",
+         "Microarchitecture    Unknown (0x00000000): AMD family 25 (0x19), model 17 (0x11) belongs to no generation "
+         "with tuned kernels\n"},
+        {"intel-skylake-core-i7-6700k.txt",
+         "Microarchitecture    Unknown (0x00000000): Intel family 6 (0x6), model 94 (0x5E) belongs to no generation "
+         "with tuned kernels\n"},
+        // No vendor that identification knows: no vendor named.
+        {"hygon-dhyana-c86-7185.txt",
+         "Microarchitecture    Unknown (0x00000000): family 24 (0x18), model 0 (0x0) belongs to no generation with "
+         "tuned kernels\n"},
+        {"intel-nehalem-core-i7-920.txt", "Microarchitecture    Nehalem (0x0101000a)\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = zevraInfo("--cpuid " + zevra::test::cpuidDumpPath(c.dump));
+        ASSERT_EQ(run.status, 0) << c.dump << "\n" << run.output;
+        EXPECT_TRUE(contains(run.output, std::string("\n  ") + c.line)) << c.dump << "\n" << run.output;
+    }
+}
+
+// Cache sizes as lscpu gives them, with the bytes beside them: a hand-made K10 whose level-2 and
+// level-3 caches hold 1.5 MiB each (leaf 0x80000006: 1536 KiB, and 3 units of 512 KiB).
+TEST(ZevraInfo, CacheSizesInKiBAndMiB)
+{
+    zevra::test::Dump dump(1, "AuthenticAMD");
+    dump.leaf(1, 0x00100F42, 0x00040800, 0, 0x178BFBFF)
+        .leaf(0x80000000, 0x80000006, 0, 0, 0)
+        .leaf(0x80000006, 0, 0, 0x06008140, 0x000C8040);
+    const std::string path = written(dump, "zevra-info-cache-sizes.txt");
+    const ToolRun run = zevraInfo("--cpuid " + path);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "    level 2              1.5 MiB (1572864 bytes), 64-byte lines, 16-way")) << run.output;
+    EXPECT_TRUE(contains(run.output, "    level 3              1.5 MiB (1572864 bytes), 64-byte lines, 16-way")) << run.output;
+    std::remove(path.c_str());
+
+    const ToolRun bonnell = zevraInfo("--cpuid " + zevra::test::cpuidDumpPath("intel-bonnell-atom-d525.txt"));
+    EXPECT_TRUE(contains(bonnell.output, "    level 1 data         24 KiB (24576 bytes), 64-byte lines, 6-way")) << bonnell.output;
+    EXPECT_TRUE(contains(bonnell.output, "    level 2              512 KiB (524288 bytes), 64-byte lines, 8-way")) << bonnell.output;
+}
+
+TEST(ZevraInfo, VersionIsTheLibrarysVersion)
+{
+    const zevLibraryVersion* version = zevLibrary_GetVersion();
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "zevra-info from zevra %u.%u.%u.%u (%s)\n", version->major, version->minor,
+                  version->patchLevel, version->build, version->releaseName);
+    for (const char* option : {"--version", "-V"}) {
+        const ToolRun run = zevraInfo(option);
+        EXPECT_EQ(run.status, 0) << option;
+        EXPECT_EQ(run.output, expected) << option;
+    }
 }
 
 TEST(ZevraInfo, HelpAndBadOptions)
@@ -101,6 +193,88 @@ TEST(ZevraInfo, HelpAndBadOptions)
         EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
         EXPECT_TRUE(contains(run.output, "Usage: zevra-info")) << arguments << "\n" << run.output;
     }
+    // An option is quoted escaped.
+    const ToolRun escaped = zevraInfo("\"$(printf 'x\\033[2J\\a')\"");
+    EXPECT_EQ(escaped.status, 2);
+    EXPECT_TRUE(contains(escaped.output, "zevra-info: unknown option: x\\x1b[2J\\x07\n")) << escaped.output;
+}
+
+// Whether every byte of the text is printable ASCII or a line break: nothing that moves a
+// terminal's cursor, rings its bell or changes its colours.
+bool printableLines(const std::string& text)
+{
+    for (const char c : text)
+        if ((c < 0x20 || c >= 0x7F) && c != '\n')
+            return false;
+    return true;
+}
+
+// Anything given as a dump, and an output that cannot be written, is answered at once, in little
+// memory, with exit status 1 and one short line that names the file, the line and the reason
+// and shows what it quotes escaped. The streams are endless: only a reader that stops at its
+// limits ends (timeout ends the others, with status 124). Outside the sanitizers the memory is
+// bounded too: 256 MiB of address space, far beyond the few MiB the tool needs, far below what a
+// reader that keeps everything would take.
+TEST(ZevraInfo, HostileInputIsAnsweredAtOnceWithAShortEscapedMessage)
+{
+    const std::string directory = testing::TempDir();
+    const auto write = [&](const std::string& name, const std::string& contents) {
+        const std::string path = directory + name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(file, nullptr);
+        std::fwrite(contents.data(), 1, contents.size(), file);
+        std::fclose(file);
+        return path;
+    };
+    const std::string leaf0 = "   0x00000000 0x00: eax=0x0000000d ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n";
+    std::string binary;
+    uint32_t state = 12345;
+    for (int i = 0; i < 65536; ++i) {
+        state = state * 1664525 + 1013904223;
+        binary += char(state >> 24);
+    }
+    const std::string empty = write("zevra-info-empty.txt", "");
+    const std::string random = write("zevra-info-binary.bin", binary);
+    const std::string control = write("zevra-info-control.txt", "CPU:\n" + leaf0 + "   0x00000001 0x00: eax=\x1b]0;owned\a\x1b[2J\r\n");
+    const std::string info = ZEVRA_INFO_PATH;
+    const std::string dump = zevra::test::cpuidDumpPath("intel-haswell-core-i7-4770.txt");
+
+    const struct {
+        const char* name;
+        std::string command; // standard error goes to the pipe
+        std::string message; // how the one line of the message starts
+    } cases[] = {
+        {"empty", info + " --cpuid " + empty + " 2>&1", empty + ": no register lines (not a cpuid -r -1 dump)"},
+        {"binary", info + " --cpuid " + random + " 2>&1", random + ":"},
+        {"NUL-filled, endless", info + " --cpuid /dev/zero 2>&1", "/dev/zero:1: not a text file: a NUL byte: \"\\x00\""},
+        // The line of the message is counted in 64 bits and is the line where reading stopped.
+        {"endless empty lines", "yes '' | " + info + " --cpuid /dev/stdin 2>&1",
+         "/dev/stdin:4194305: more than 4 MiB, larger than any cpuid -r -1 dump; stopped reading"},
+        {"one endless line", "yes x | tr -d '\\n' | " + info + " --cpuid /dev/stdin 2>&1",
+         "/dev/stdin:1: a line of more than 1024 bytes, longer than any line of a cpuid -r -1 dump: \"xxxx"},
+        {"control bytes", info + " --cpuid " + control + " 2>&1",
+         control + ":3: malformed register line (expected \"0xLEAF 0xSUBLEAF: eax=0x... ebx=0x... ecx=0x... edx=0x...\"): "
+                   "\"0x00000001 0x00: eax=\\x1b]0;owned\\x07\\x1b[2J\""},
+        {"JSON to a full disk", info + " --json 2>&1 >/dev/full", "cannot write the output: No space left on device"},
+        {"text to a full disk", info + " --cpuid " + dump + " 2>&1 >/dev/full", "cannot write the output: No space left on device"},
+        {"version to a full disk", info + " --version 2>&1 >/dev/full", "cannot write the output: No space left on device"},
+    };
+#ifdef ZEVRA_SANITIZERS
+    const std::string limit = ""; // the sanitizers reserve terabytes of address space
+#else
+    const std::string limit = "ulimit -v 262144; ";
+#endif
+    for (const auto& c : cases) {
+        const ToolRun run = zevra::test::runCommand("(" + limit + "timeout 10 sh -c \"" + c.command + "\")");
+        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.output.substr(0, 1000);
+        EXPECT_EQ(run.output.substr(0, 12 + c.message.size()), "zevra-info: " + c.message) << c.name << "\n"
+                                                                                             << run.output.substr(0, 1000);
+        EXPECT_LE(run.output.size(), 400u) << c.name;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << c.name << "\n" << run.output.substr(0, 1000);
+        EXPECT_TRUE(printableLines(run.output)) << c.name;
+    }
+    for (const std::string& path : {empty, random, control})
+        std::remove(path.c_str());
 }
 
 TEST(ZevraInfo, AnUnreadableOrMalformedDumpIsAnErrorNamingIt)
@@ -152,11 +326,17 @@ std::string textFromJson(const Json& json)
     text += "Processor:\n";
     line("Architecture", named(json["architecture"], std::to_string(json["architecture"]["value"].unsignedNumber())));
     line("Vendor", named(json["vendor"], std::to_string(json["vendor"]["value"].unsignedNumber())));
-    line("Microarchitecture", named(json["microarchitecture"], json["microarchitecture"]["code"].text()));
-    line("Model name", json["model_name"].text());
-    line("Full name", json["full_name"].text());
     const Json& s = json["signature"];
     const auto field = [&s](const char* name) { return unsigned(s[name].unsignedNumber()); };
+    std::string microarchitecture = named(json["microarchitecture"], json["microarchitecture"]["code"].text());
+    if (json["microarchitecture"]["value"].unsignedNumber() == 0)
+        microarchitecture += format(": %s%sfamily %u (0x%X), model %u (0x%X) belongs to no generation with tuned kernels",
+                                    json["vendor"]["value"].unsignedNumber() ? json["vendor"]["text"].text().c_str() : "",
+                                    json["vendor"]["value"].unsignedNumber() ? " " : "", field("family"), field("family"),
+                                    field("model"), field("model"));
+    line("Microarchitecture", microarchitecture);
+    line("Model name", zevra::printable(json["model_name"].text(), 4096));
+    line("Full name", zevra::printable(json["full_name"].text(), 4096));
     line("Signature", format("family %u (0x%X), model %u (0x%X), stepping %u; base family %u, extended family %u, base "
                              "model %u, extended model %u, type %u",
                              field("family"), field("family"), field("model"), field("model"), field("stepping"),
@@ -166,7 +346,8 @@ std::string textFromJson(const Json& json)
                                      {"System features", "system_features"}}) {
         line(title, json[key]["mask"].text());
         for (const Json& bit : json[key]["bits"].array)
-            text += format("    %2u  %s\n", unsigned(bit["bit"].unsignedNumber()), bit["text"].text().c_str());
+            text += format("    %2u  %-15s  %s\n", unsigned(bit["bit"].unsignedNumber()), bit["flag"].text().c_str(),
+                           bit["text"].text().c_str());
     }
     line("Logical processors", std::to_string(json["logical_processors"].unsignedNumber()));
     text += "  Caches:\n";
@@ -179,8 +360,11 @@ std::string textFromJson(const Json& json)
             continue;
         }
         const uint64_t size = cache["size"].unsignedNumber();
-        text += format("    %-20s %" PRIu64 " bytes (%" PRIu64 " KB), %" PRIu64 "-byte lines, %s, unified flag %d\n", title,
-                       size, size / 1024, cache["line_size"].unsignedNumber(), cache["associativity_text"].text().c_str(),
+        // What the recorded caches hold: whole MiB from 1 MiB up, else whole KiB.
+        const std::string sizeText = size >= (1 << 20) && size % (1 << 20) == 0 ? format("%" PRIu64 " MiB", size >> 20)
+                                                                                : format("%" PRIu64 " KiB", size >> 10);
+        text += format("    %-20s %s (%" PRIu64 " bytes), %" PRIu64 "-byte lines, %s, unified flag %d\n", title,
+                       sizeText.c_str(), size, cache["line_size"].unsignedNumber(), cache["associativity_text"].text().c_str(),
                        cache["unified"].boolean ? 1 : 0);
     }
     if (const uint64_t trace = caches["trace_cache_size"].unsignedNumber())
@@ -210,6 +394,26 @@ TEST(ZevraInfo, JsonHoldsEveryFieldOfTheTextOutput)
     }
 }
 
+// Every feature bit of every recorded processor has a short name, and no two bits of a mask share
+// one.
+TEST(ZevraInfo, EveryFeatureBitHasItsOwnShortName)
+{
+    std::size_t named = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZEVRA_CPUID_DUMPS)) {
+        const Json json = zevraInfoJson("--cpuid " + entry.path().string());
+        for (const char* key : {"isa_features", "simd_features", "system_features"}) {
+            std::set<std::string> flags;
+            for (const Json& bit : json[key]["bits"].array) {
+                const std::string flag = bit["flag"].text();
+                EXPECT_NE(flag, "?") << entry.path() << " " << key << " bit " << bit["bit"].unsignedNumber();
+                EXPECT_TRUE(flags.insert(flag).second) << entry.path() << " " << key << ": " << flag << " twice";
+                ++named;
+            }
+        }
+    }
+    EXPECT_GT(named, 0u);
+}
+
 TEST(ZevraInfo, JsonGivesWhatTheLibraryIdentifiesAndSelects)
 {
     const zevra::RecordedSettings settings{0x7, 4};
@@ -236,23 +440,38 @@ TEST(ZevraInfo, JsonGivesWhatTheLibraryIdentifiesAndSelects)
     }
 }
 
+// A brand string may hold any byte; the text report shows it escaped, so that a line break or
+// an escape sequence in it neither breaks the report's lines nor reaches the terminal.
+TEST(ZevraInfo, TheTextReportEscapesWhatABrandStringHolds)
+{
+    const char brand[49] = "Odd\nProcessor\x1b[2J\a \\ Proc\xE9ssor 9000";
+    const zevra::test::Dump dump = dumpWithBrand(brand);
+    const std::string path = written(dump, "zevra-info-control-brand.txt");
+    const zevra::ProcessorInfo info = dump.identify();
+    const std::string model(info.modelName.text, info.modelName.length);
+    ASSERT_NE(model.find('\n'), std::string::npos) << model;
+    ASSERT_NE(model.find('\x1b'), std::string::npos) << model;
+
+    const ToolRun run = zevraInfo("--cpuid " + path);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(printableLines(run.output)) << run.output;
+    EXPECT_TRUE(contains(run.output, "\n  Model name           " + zevra::printable(model, 4096) + "\n")) << run.output;
+    EXPECT_TRUE(contains(run.output, "Odd\\x0aProcessor\\x1b[2J\\x07 \\\\ Proc\\xe9ssor 9000\n")) << run.output;
+    // As many lines as the report of a plain name.
+    const char plain[49] = "Plain Processor 9000";
+    const std::string plainPath = written(dumpWithBrand(plain), "zevra-info-plain-brand.txt");
+    const ToolRun plainRun = zevraInfo("--cpuid " + plainPath);
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), std::count(plainRun.output.begin(), plainRun.output.end(), '\n'));
+    std::remove(path.c_str());
+    std::remove(plainPath.c_str());
+}
+
 // A brand string may hold any byte: quotes, backslashes and bytes outside ASCII are escaped.
 TEST(ZevraInfo, JsonEscapesWhatABrandStringHolds)
 {
     const char brand[49] = "Odd \"Quoted\" \\ Proc\xE9ssor\x01 9000";
-    uint32_t words[12] = {};
-    for (int i = 0; i < 48; ++i)
-        words[i / 4] |= uint32_t(uint8_t(brand[i])) << (8 * (i % 4));
-    zevra::test::Dump dump(1, "GenuineIntel");
-    dump.leaf(1, 0x000306A9, 0, 0, 0).leaf(0x80000000, 0x80000004, 0, 0, 0);
-    for (uint32_t leaf = 0; leaf < 3; ++leaf)
-        dump.leaf(0x80000002 + leaf, words[4 * leaf], words[4 * leaf + 1], words[4 * leaf + 2], words[4 * leaf + 3]);
-    const std::string path = testing::TempDir() + "zevra-info-odd-brand.txt";
-    FILE* file = std::fopen(path.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fputs(dump.text().c_str(), file);
-    std::fclose(file);
-
+    const zevra::test::Dump dump = dumpWithBrand(brand);
+    const std::string path = written(dump, "zevra-info-odd-brand.txt");
     const zevra::ProcessorInfo info = dump.identify();
     const std::string model(info.modelName.text, info.modelName.length);
     ASSERT_NE(model.find('"'), std::string::npos) << model;

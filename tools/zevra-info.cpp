@@ -1,6 +1,11 @@
 // zevra-info: what zevra makes of a processor, and which implementation each export runs on it.
 // Without arguments it describes the running processor; with --cpuid, a recorded one; as text,
 // or with --json as one JSON object with the same fields.
+//
+// Whatever it is given, it answers at once: a file that is no dump is refused at its first bad
+// byte or line (cpu/recorded_processor.h), and every text from outside, in the report and in
+// messages, is shown escaped. A report that cannot be written (a full disk, a closed pipe) is an
+// error, exit status 1, like a dump that cannot be read.
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
@@ -8,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +29,7 @@ namespace {
 
 const char usage[] =
     "Usage: zevra-info [--json] [--cpuid FILE [--xcr0 HEX] [--cpus N]]\n"
+    "       zevra-info --version | --help\n"
     "\n"
     "Describes a processor as zevra identifies it (vendor, microarchitecture, signature, feature\n"
     "masks, caches, logical processors) and names the implementation that each computational\n"
@@ -36,10 +43,19 @@ const char usage[] =
     "  --cpus N       with --cpuid: the number of logical processors the system reports.\n"
     "                 Default: 0, the system does not say (counted as 1, not single-threaded)\n"
     "  --json         the same description as one JSON object, for scripts and bug reports\n"
+    "  --version      the version of zevra this program is part of\n"
     "  --help         this text\n"
     "\n"
     "Numbers in parentheses are the values of zevra.h; feature bits are listed by their bit\n"
-    "numbers (the zevX86*Feature* constants) and texts.\n";
+    "numbers (the zevX86*Feature* constants), their short names (those of Linux's\n"
+    "/proc/cpuinfo and lscpu where Linux has one) and texts. Exit status: 0, 1 when the dump\n"
+    "cannot be read or the description cannot be written, 2 for a wrong command line.\n";
+
+// Any text from outside shown in the report: a recorded brand string may hold any byte.
+std::string shown(std::string_view text)
+{
+    return zevra::printable(text, 4096);
+}
 
 // The text of one enumeration value, as zevLibrary_GetString gives it.
 std::string textOf(zevEnumeration enumeration, zev32u value)
@@ -68,18 +84,81 @@ struct Report {
     uint32_t logicalProcessorsReported;
 };
 
+// The short name of each feature bit: Linux's name in /proc/cpuinfo, which lscpu shows, where
+// Linux has one (so SSE3 is "pni" and LZCNT "abm"), else the lower-case name of the extension.
+// The system bits say what the operating system saves, or what it has switched on.
+struct Flag {
+    zev32u bit;
+    const char* name;
+};
+constexpr Flag isaFlags[] = {
+    {zevX86IsaFeatureX87, "fpu"},          {zevX86IsaFeatureCPUID, "cpuid"},
+    {zevX86IsaFeatureRDTSC, "tsc"},        {zevX86IsaFeatureCMOV, "cmov"},
+    {zevX86IsaFeatureSYSENTER, "sep"},     {zevX86IsaFeatureSYSCALL, "syscall"},
+    {zevX86IsaFeatureMSR, "msr"},          {zevX86IsaFeatureCLFLUSH, "clflush"},
+    {zevX86IsaFeatureMONITOR, "monitor"},  {zevX86IsaFeatureFXSAVE, "fxsr"},
+    {zevX86IsaFeatureXSAVE, "xsave"},      {zevX86IsaFeatureCMPXCHG8B, "cx8"},
+    {zevX86IsaFeatureCMPXCHG16B, "cx16"},  {zevX86IsaFeatureX86_64, "lm"},
+    {zevX86IsaFeatureLAHFSAHF64, "lahf_lm"}, {zevX86IsaFeatureFSGSBASE, "fsgsbase"},
+    {zevX86IsaFeatureMOVBE, "movbe"},      {zevX86IsaFeaturePOPCNT, "popcnt"},
+    {zevX86IsaFeatureLZCNT, "abm"},        {zevX86IsaFeatureBMI, "bmi1"},
+    {zevX86IsaFeatureBMI2, "bmi2"},        {zevX86IsaFeatureTBM, "tbm"},
+    {zevX86IsaFeatureRDRAND, "rdrand"},    {zevX86IsaFeaturePadlockACE, "ace"},
+    {zevX86IsaFeaturePadlockACE2, "ace2"}, {zevX86IsaFeaturePadlockRNG, "rng"},
+    {zevX86IsaFeaturePadlockPHE, "phe"},   {zevX86IsaFeaturePadlockPMM, "pmm"},
+    {zevX86IsaFeatureAES, "aes"},          {zevX86IsaFeaturePCLMULQDQ, "pclmulqdq"},
+    {zevX86IsaFeatureRDTSCP, "rdtscp"},    {zevX86IsaFeatureLWP, "lwp"},
+    {zevX86IsaFeatureHLE, "hle"},          {zevX86IsaFeatureRTM, "rtm"},
+    {zevX86IsaFeatureXTEST, "xtest"},      {zevX86IsaFeatureRDSEED, "rdseed"},
+    {zevX86IsaFeatureADX, "adx"},
+};
+constexpr Flag simdFlags[] = {
+    {zevX86SimdFeatureMMX, "mmx"},                {zevX86SimdFeatureMMXPlus, "mmxext"},
+    {zevX86SimdFeatureEMMX, "cxmmx"},             {zevX86SimdFeature3dNow, "3dnow"},
+    {zevX86SimdFeature3dNowPlus, "3dnowext"},     {zevX86SimdFeature3dNowPrefetch, "3dnowprefetch"},
+    {zevX86SimdFeatureGeode3dNow, "3dnow_geode"}, {zevX86SimdFeatureSSE, "sse"},
+    {zevX86SimdFeatureSSE2, "sse2"},              {zevX86SimdFeatureSSE3, "pni"},
+    {zevX86SimdFeatureSSSE3, "ssse3"},            {zevX86SimdFeatureSSE4_1, "sse4_1"},
+    {zevX86SimdFeatureSSE4_2, "sse4_2"},          {zevX86SimdFeatureSSE4A, "sse4a"},
+    {zevX86SimdFeatureAVX, "avx"},                {zevX86SimdFeatureAVX2, "avx2"},
+    {zevX86SimdFeatureXOP, "xop"},                {zevX86SimdFeatureF16C, "f16c"},
+    {zevX86SimdFeatureFMA3, "fma"},               {zevX86SimdFeatureFMA4, "fma4"},
+    {zevX86SimdFeatureKNF, "knf"},                {zevX86SimdFeatureKNC, "knc"},
+};
+constexpr Flag systemFlags[] = {
+    {zevSystemFeatureCycleCounter, "cycle_counter"}, {zevSystemFeatureCycleCounter64, "cycle_counter64"},
+    {zevSystemFeatureAddressSpace64, "address64"},    {zevSystemFeatureGPRegisters64, "registers64"},
+    {zevSystemFeatureMisalignedAccess, "misaligned"}, {zevSystemFeatureSingleThread, "single_thread"},
+    {zevX86SystemFeatureFPU, "x87_state"},            {zevX86SystemFeatureSSE, "sse_state"},
+    {zevX86SystemFeatureAVX, "avx_state"},            {zevX86SystemFeatureMisalignedSSE, "misalignsse"},
+    {zevX86SystemFeaturePadlockACE, "ace_en"},        {zevX86SystemFeaturePadlockACE2, "ace2_en"},
+    {zevX86SystemFeaturePadlockRNG, "rng_en"},        {zevX86SystemFeaturePadlockPHE, "phe_en"},
+    {zevX86SystemFeaturePadlockPMM, "pmm_en"},        {zevX86SystemFeatureMIC, "mic_state"},
+};
+
 // The fields that both outputs list, with the title of the text output and the key of the JSON.
 struct MaskField {
     const char* title;
     const char* key;
     zevEnumeration enumeration;
     uint64_t zevra::ProcessorInfo::*mask;
+    std::span<const Flag> flags;
 };
 constexpr MaskField maskFields[] = {
-    {"ISA features", "isa_features", zevEnumerationX86IsaFeature, &zevra::ProcessorInfo::isaFeatures},
-    {"SIMD features", "simd_features", zevEnumerationX86SimdFeature, &zevra::ProcessorInfo::simdFeatures},
-    {"System features", "system_features", zevEnumerationX86SystemFeature, &zevra::ProcessorInfo::systemFeatures},
+    {"ISA features", "isa_features", zevEnumerationX86IsaFeature, &zevra::ProcessorInfo::isaFeatures, isaFlags},
+    {"SIMD features", "simd_features", zevEnumerationX86SimdFeature, &zevra::ProcessorInfo::simdFeatures, simdFlags},
+    {"System features", "system_features", zevEnumerationX86SystemFeature, &zevra::ProcessorInfo::systemFeatures,
+     systemFlags},
 };
+
+// "?" for a bit that this program does not know yet (a newer library's).
+const char* flagOf(const MaskField& field, zev32u bit)
+{
+    for (const Flag& flag : field.flags)
+        if (flag.bit == bit)
+            return flag.name;
+    return "?";
+}
 
 struct CacheField {
     const char* title;
@@ -102,6 +181,26 @@ std::string associativityText(const zevra::CacheInfo& cache)
     return std::to_string(cache.associativity) + "-way";
 }
 
+// A size as lscpu gives it: in KiB, or in MiB from 1 MiB up, with at most two decimals.
+std::string sizeText(uint32_t bytes)
+{
+    char text[32];
+    if (bytes >= (1u << 20)) {
+        std::snprintf(text, sizeof text, "%.2f", bytes / double(1u << 20));
+        std::string number = text;
+        while (number.back() == '0')
+            number.pop_back();
+        if (number.back() == '.')
+            number.pop_back();
+        return number + " MiB";
+    }
+    if (bytes % 1024 == 0) {
+        std::snprintf(text, sizeof text, "%" PRIu32 " KiB", bytes / 1024);
+        return text;
+    }
+    return std::to_string(bytes) + " bytes";
+}
+
 // The generations whose kernels the processor runs, best first; "any processor" closes the list.
 template <class Visit>
 void forEachInChain(const zevra::ProcessorInfo& info, Visit visit)
@@ -118,12 +217,12 @@ const char* kindName(const zevra::ChosenRow& row)
 // ---------------------------------------------------------------------------------------------
 // Text
 
-void printMask(const char* name, zevEnumeration enumeration, uint64_t mask)
+void printMask(const MaskField& field, uint64_t mask)
 {
-    std::printf("  %-20s 0x%016" PRIx64 "\n", name, mask);
+    std::printf("  %-20s 0x%016" PRIx64 "\n", field.title, mask);
     for (zev32u bit = 0; bit < 64; ++bit)
         if (mask & ZEV_FEATURE_MASK(bit))
-            std::printf("    %2u  %s\n", unsigned(bit), textOf(enumeration, bit).c_str());
+            std::printf("    %2u  %-15s  %s\n", unsigned(bit), flagOf(field, bit), textOf(field.enumeration, bit).c_str());
 }
 
 void printCache(const char* name, const zevra::CacheInfo& cache)
@@ -132,8 +231,8 @@ void printCache(const char* name, const zevra::CacheInfo& cache)
         std::printf("    %-20s none found\n", name);
         return;
     }
-    std::printf("    %-20s %" PRIu32 " bytes (%" PRIu32 " KB), %u-byte lines, %s, unified flag %u\n", name, cache.size,
-                cache.size / 1024, unsigned(cache.lineSize), associativityText(cache).c_str(), unsigned(cache.unified));
+    std::printf("    %-20s %s (%" PRIu32 " bytes), %u-byte lines, %s, unified flag %u\n", name, sizeText(cache.size).c_str(),
+                cache.size, unsigned(cache.lineSize), associativityText(cache).c_str(), unsigned(cache.unified));
 }
 
 void printProcessor(const zevra::ProcessorInfo& info)
@@ -143,17 +242,25 @@ void printProcessor(const zevra::ProcessorInfo& info)
     std::printf("  %-20s %s (%u)\n", "Architecture", textOf(zevEnumerationCpuArchitecture, zevCpuArchitectureX86).c_str(),
                 unsigned(zevCpuArchitectureX86));
     std::printf("  %-20s %s (%u)\n", "Vendor", textOf(zevEnumerationCpuVendor, info.vendor).c_str(), unsigned(info.vendor));
-    std::printf("  %-20s %s (0x%08x)\n", "Microarchitecture",
+    std::printf("  %-20s %s (0x%08x)", "Microarchitecture",
                 textOf(zevEnumerationCpuMicroarchitecture, info.microarchitecture).c_str(), unsigned(info.microarchitecture));
-    std::printf("  %-20s %s\n", "Model name", textOf(info.modelName).c_str());
-    std::printf("  %-20s %s\n", "Full name", textOf(info.fullName).c_str());
+    if (info.microarchitecture == zevCpuMicroarchitectureUnknown) {
+        // Code 0 is every processor that no rule names, the newest ones among them.
+        std::printf(": %s%sfamily %u (0x%X), model %u (0x%X) belongs to no generation with tuned kernels",
+                    info.vendor != zevCpuVendorUnknown ? textOf(zevEnumerationCpuVendor, info.vendor).c_str() : "",
+                    info.vendor != zevCpuVendorUnknown ? " " : "", unsigned(s.family), unsigned(s.family),
+                    unsigned(s.model), unsigned(s.model));
+    }
+    std::printf("\n");
+    std::printf("  %-20s %s\n", "Model name", shown(textOf(info.modelName)).c_str());
+    std::printf("  %-20s %s\n", "Full name", shown(textOf(info.fullName)).c_str());
     std::printf("  %-20s family %u (0x%X), model %u (0x%X), stepping %u; base family %u, extended family %u, "
                 "base model %u, extended model %u, type %u\n",
                 "Signature", unsigned(s.family), unsigned(s.family), unsigned(s.model), unsigned(s.model),
                 unsigned(s.stepping), unsigned(s.baseFamily), unsigned(s.extendedFamily), unsigned(s.baseModel),
                 unsigned(s.extendedModel), unsigned(s.processorType));
     for (const MaskField& field : maskFields)
-        printMask(field.title, field.enumeration, info.*field.mask);
+        printMask(field, info.*field.mask);
     std::printf("  %-20s %" PRIu32 "\n", "Logical processors", info.logicalCoresCount);
 
     std::printf("  Caches:\n");
@@ -181,7 +288,7 @@ void printText(const Report& report)
                 version->releaseName);
     if (report.dump)
         std::printf("the recorded processor %s (XCR0 0x%" PRIx64 ", %" PRIu32 " logical processors reported)\n\n",
-                    report.dump->c_str(), report.xcr0, report.logicalProcessorsReported);
+                    shown(*report.dump).c_str(), report.xcr0, report.logicalProcessorsReported);
     else
         std::printf("the running processor\n\n");
     printProcessor(report.info);
@@ -347,6 +454,7 @@ void writeJson(const Report& report)
             if (mask & ZEV_FEATURE_MASK(bit)) {
                 json.open(nullptr, '{', true);
                 json.number("bit", bit);
+                json.string("flag", flagOf(field, bit));
                 json.string("text", textOf(field.enumeration, bit));
                 json.close('}');
             }
@@ -395,8 +503,19 @@ void writeJson(const Report& report)
 
 int usageError(const char* message, const char* argument)
 {
-    std::fprintf(stderr, "zevra-info: %s%s%s\n\n%s", message, argument ? ": " : "", argument ? argument : "", usage);
+    std::fprintf(stderr, "zevra-info: %s%s%s\n\n%s", message, argument ? ": " : "",
+                 argument ? zevra::printable(argument).c_str() : "", usage);
     return 2;
+}
+
+// Exit status 1 when anything written to standard output did not arrive, 0 otherwise.
+int finishOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    std::fprintf(stderr, "zevra-info: cannot write the output%s%s\n", errno ? ": " : "", errno ? std::strerror(errno) : "");
+    return 1;
 }
 
 bool parseNumber(const char* text, int base, uint64_t limit, uint64_t& value)
@@ -426,7 +545,13 @@ int main(int argc, char** argv)
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
             std::fputs(usage, stdout);
-            return 0;
+            return finishOutput();
+        }
+        if (option == "--version" || option == "-V") {
+            const zevLibraryVersion* version = zevLibrary_GetVersion();
+            std::printf("zevra-info from zevra %u.%u.%u.%u (%s)\n", version->major, version->minor, version->patchLevel,
+                        version->build, version->releaseName);
+            return finishOutput();
         }
         if (option == "--json") {
             json = true;
@@ -459,7 +584,7 @@ int main(int argc, char** argv)
     if (!dump) {
         zevLibrary_Init();
         print({version, zevra::processorInfo, zevra::chosenRows(zevra::slots), std::nullopt, 0, 0});
-        return 0;
+        return finishOutput();
     }
 
     try {
@@ -473,5 +598,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zevra-info: %s\n", error.what());
         return 1;
     }
-    return 0;
+    return finishOutput();
 }

@@ -1,6 +1,11 @@
-// Any text as a `cpuid -r -1` dump, then identification of the processor it describes: the
-// parser either refuses the text with a RecordError or yields a recording, and identification
+// Any file as a `cpuid -r -1` dump, then identification of the processor it describes: the
+// reader either refuses the file with a RecordError or yields a recording, and identification
 // of any recording ends with a sound description. Nothing may crash, hang or throw anything else.
+//
+// The input is written to a file in memory (memfd) and read by name through
+// RecordedProcessor::fromFile, the very path by which zevra-info reads a dump: opening, reading
+// in pieces, splitting lines across the pieces and every limit of the reader. A refusal names the
+// file and is short and printable, whatever the input holds.
 //
 // An input that starts with a zero byte (which no dump may contain) is read as registers instead,
 // so that identification meets every leaf with any contents without the fuzzer first having to
@@ -15,6 +20,9 @@
 // the model name (or the model name alone for an unknown vendor); the vendor and the
 // microarchitecture have texts, and so does every feature bit set; the processor count is the one
 // given, or 1; the preference chain ends with 0.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -147,6 +155,38 @@ std::string dumpOf(Input& input, bool& hasLeaf0)
     return text;
 }
 
+// The text as a file of its own, by name.
+class MemoryFile {
+public:
+    explicit MemoryFile(const std::string& text) : descriptor_(memfd_create("dump", MFD_CLOEXEC))
+    {
+        ZEVRA_REQUIRE(descriptor_ >= 0);
+        for (std::size_t written = 0; written < text.size();) {
+            const ssize_t count = write(descriptor_, text.data() + written, text.size() - written);
+            ZEVRA_REQUIRE(count > 0);
+            written += std::size_t(count);
+        }
+        path_ = "/proc/self/fd/" + std::to_string(descriptor_);
+    }
+    ~MemoryFile() { close(descriptor_); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    int descriptor_;
+    std::string path_;
+};
+
+bool printableLine(std::string_view text)
+{
+    for (const char c : text)
+        if (c < 0x20 || c >= 0x7F)
+            return false;
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -169,13 +209,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         text.assign(reinterpret_cast<const char*>(data), size);
     }
 
+    const MemoryFile file(text);
     try {
-        const zevra::RecordedProcessor recorded = zevra::RecordedProcessor::fromText(text, "input", settings);
+        const zevra::RecordedProcessor recorded = zevra::RecordedProcessor::fromFile(file.path(), settings);
         ZEVRA_REQUIRE(!registers || hasLeaf0);
         checkDescription(recorded, settings);
     } catch (const zevra::RecordError& error) {
-        // A refusal says where: the origin, and for a bad line its number.
-        ZEVRA_REQUIRE(std::string_view(error.what()).substr(0, 6) == "input:");
+        // A refusal says where (the file, and for a bad line its number), quotes at most a short
+        // prefix of a line, and holds nothing a terminal would act on.
+        const std::string_view message = error.what();
+        ZEVRA_REQUIRE(message.substr(0, file.path().size() + 1) == file.path() + ":");
+        ZEVRA_REQUIRE(message.size() <= file.path().size() + 400);
+        ZEVRA_REQUIRE(printableLine(message));
         ZEVRA_REQUIRE(!registers || !hasLeaf0);
     }
     return 0;
