@@ -469,17 +469,30 @@ ZEV_API zevStatus zevMath_Tan_V64f_V64f(const zev64f* x, zev64f* result, zevSize
 
 /* ---------------------------------------------------------------------------------------------
  * Random: the WELL1024a generator and uniform distributions
+ *
+ * A generating function reads and writes the record while it writes the samples, and is compiled
+ * on the promise that the two never share a byte: a samples array that overlaps the record gives
+ * results that differ from build to build.
  */
 ZEV_API zevStatus zevRandom_WELL1024a_Init(zevRandom_WELL1024a* state);
+/* The 32 words as the state, unchanged; the seed must not overlap the record. 32 zero words are
+ * refused with zevStatusInvalidArgument (the one state the generator never leaves: it would give
+ * 0 forever) and nothing is written. */
 ZEV_API zevStatus zevRandom_WELL1024a_Init_V32u(zevRandom_WELL1024a* state, const zev32u* seed);
-/* Raw 32-bit outputs. */
+/* Raw 32-bit outputs. state and samples must not overlap. */
 ZEV_API zevStatus zevRandom_WELL1024a_GenerateDiscreteUniform__V32u(zevRandom_WELL1024a* state, zev32u* samples, zevSize length);
-/* Every integer of [low, high] equally likely; low < high. */
+/* Every integer of [low, high] equally likely; low < high. state and samples must not overlap. */
 ZEV_API zevStatus zevRandom_WELL1024a_GenerateDiscreteUniform_S32uS32u_V32u(zevRandom_WELL1024a* state, zev32u low, zev32u high, zev32u* samples, zevSize length);
-/* Every representable number of [low, high] equally likely; -inf < low < high < +inf. */
+/* Every representable number of [low, high] equally likely; -inf < low < high < +inf. state and
+ * samples must not overlap. */
 ZEV_API zevStatus zevRandom_WELL1024a_GenerateFPUniform_S32fS32f_V32f(zevRandom_WELL1024a* state, zev32f low, zev32f high, zev32f* samples, zevSize length);
 ZEV_API zevStatus zevRandom_WELL1024a_GenerateFPUniform_S64fS64f_V64f(zevRandom_WELL1024a* state, zev64f low, zev64f high, zev64f* samples, zevSize length);
-/* Evenly spread over the real interval: low + r * (high - low) / 2^bits, r a 32- or 64-bit draw. */
+/* Evenly spread over the real interval: low + r * (high - low) / 2^bits, r a 32- or 64-bit draw,
+ * the product and the sum rounded one after the other; -inf < low < high < +inf. Every value is
+ * finite and in [low, high]: where high - low overflows, the map runs on low / 2 and high / 2 and
+ * its values are doubled; where (high - low) / 2^bits is below the smallest normal number, a value
+ * is low + (r * (high - low)) / 2^bits; a value that rounding carries above high is high.
+ * state and samples must not overlap. */
 ZEV_API zevStatus zevRandom_WELL1024a_GenerateUniform_S32fS32f_V32f_Acc32(zevRandom_WELL1024a* state, zev32f low, zev32f high, zev32f* samples, zevSize length);
 ZEV_API zevStatus zevRandom_WELL1024a_GenerateUniform_S64fS64f_V64f_Acc32(zevRandom_WELL1024a* state, zev64f low, zev64f high, zev64f* samples, zevSize length);
 ZEV_API zevStatus zevRandom_WELL1024a_GenerateUniform_S64fS64f_V64f_Acc64(zevRandom_WELL1024a* state, zev64f low, zev64f high, zev64f* samples, zevSize length);

@@ -108,6 +108,17 @@ struct Representable {
 // r * s + low with r an integer of RandomBits random bits and s = (high - low) * 2^-RandomBits.
 // The product and the sum are rounded one after the other (never fused); the scale by a power of
 // two is exact unless it underflows.
+//
+// That map holds for every interval whose difference high - low is finite and whose scale s is a
+// normal number, and gives its bits there. At the two ends of the range of bounds it does not:
+// - a difference beyond the largest number is +infinity, and so would every value be (NaN for
+//   r = 0). Halved, low / 2 and high / 2 are exact, their difference is finite, and the same map
+//   on them, doubled, gives values in [low, high] (doubling is exact there);
+// - a scale below the smallest normal number is rounded to the subnormals, up to a third of its
+//   value, so that a quarter of the values came out above high. There the product with the
+//   difference is taken first, and the power of two, rounded once, last.
+// And since r reaches 2^RandomBits, a difference rounded up (by up to half an ulp of itself) can
+// carry the values at the top of the raw range past high: such a value is high.
 template <unsigned RandomBits>
 struct Affine {
     template <class Float>
@@ -131,16 +142,36 @@ struct Affine {
     }
 
     template <class Float>
+    ZEVRA_ALWAYS_INLINE static Float atMost(Float value, Float high)
+    {
+        return value > high ? high : value;
+    }
+
+    template <class Float>
     ZEVRA_ALWAYS_INLINE static void generate(zevRandom_WELL1024a* record, Float low, Float high, Float* samples,
                                              zevSize length)
     {
         constexpr Float unit = RandomBits == 32 ? Float(0x1p-32) : Float(0x1p-64);
         const Float difference = high - low;
         const Float scale = difference * unit;
-        random::generate(record, samples, length, [=](Generator& generator) {
-            const Float product = randomInteger<Float>(generator) * scale;
-            return product + low;
-        });
+        if (difference == std::numeric_limits<Float>::infinity()) {
+            const Float halfLow = low / 2, halfHigh = high / 2;
+            const Float halfScale = (halfHigh - halfLow) * unit;
+            random::generate(record, samples, length, [=](Generator& generator) {
+                const Float product = randomInteger<Float>(generator) * halfScale;
+                return atMost(product + halfLow, halfHigh) * 2;
+            });
+        } else if (scale < std::numeric_limits<Float>::min()) {
+            random::generate(record, samples, length, [=](Generator& generator) {
+                const Float product = randomInteger<Float>(generator) * difference;
+                return atMost(product * unit + low, high);
+            });
+        } else {
+            random::generate(record, samples, length, [=](Generator& generator) {
+                const Float product = randomInteger<Float>(generator) * scale;
+                return atMost(product + low, high);
+            });
+        }
     }
 };
 

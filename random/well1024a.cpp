@@ -16,7 +16,7 @@ constexpr zev32u defaultSeed[wordCount] = {
     0x4758A1B0, 0x9E33ECC5, 0x952103FB, 0x3573531D, 0xA5109863, 0xD3AD17E8, 0x1C71529C, 0xC447A5C2,
     0x78A72138, 0x8FB243E8, 0x76AEEF6F, 0xA217DFF0, 0x505E0941, 0x7E226F23, 0x9991B643, 0x6A3D0819};
 
-// The seed is taken as it stands, not mixed: an all-zero seed gives an all-zero stream.
+// The seed is taken as it stands, not mixed.
 void setState(zevRandom_WELL1024a* record, const zev32u* words)
 {
     for (zev32u n = 0; n < wordCount; ++n)
@@ -37,10 +37,17 @@ extern "C" zevStatus zevRandom_WELL1024a_Init(zevRandom_WELL1024a* state)
     return zevStatusOk;
 }
 
+// Every seed but one is taken: 32 zero words are the one state that the recurrence, a linear map,
+// never leaves, so that every output would be 0. That seed is refused before anything is written.
 extern "C" zevStatus zevRandom_WELL1024a_Init_V32u(zevRandom_WELL1024a* state, const zev32u* seed)
 {
     if (const zevStatus status = checkNullsThenAlignments(state, seed); status != zevStatusOk)
         return status;
+    zev32u any = 0;
+    for (zev32u n = 0; n < wordCount; ++n)
+        any |= seed[n];
+    if (any == 0)
+        return zevStatusInvalidArgument;
     setState(state, seed);
     return zevStatusOk;
 }

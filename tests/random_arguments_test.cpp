@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "tests/support/random.h"
@@ -183,6 +185,50 @@ TEST(RandomArguments, InitV32uChecksBothNullsBeforeEitherAlignment)
             << "state " << nameOf(c.state) << ", seed " << nameOf(c.samples);
         EXPECT_TRUE(arguments.untouched());
     }
+}
+
+// The seed's value is checked after every pointer: a null or misaligned pointer decides first,
+// and the all-zero seed is refused only where both pointers are sound.
+TEST(RandomArguments, InitV32uChecksTheSeedsValueAfterThePointers)
+{
+    alignas(4) unsigned char memory[sizeof(zevRandom_WELL1024a) + 4] = {};
+    const zev32u zeros[32] = {};
+    auto* misaligned = reinterpret_cast<zevRandom_WELL1024a*>(memory + 1);
+    zevRandom_WELL1024a record;
+    EXPECT_EQ(zevRandom_WELL1024a_Init_V32u(nullptr, zeros), zevStatusNullPointer);
+    EXPECT_EQ(zevRandom_WELL1024a_Init_V32u(misaligned, zeros), zevStatusMisalignedPointer);
+    EXPECT_EQ(zevRandom_WELL1024a_Init_V32u(&record, zeros), zevStatusInvalidArgument);
+    for (const unsigned char byte : memory)
+        EXPECT_EQ(byte, 0);
+}
+
+// Every generating export says at its declaration in zevra.h that the record and the samples
+// must not overlap (the exports are compiled on that promise), and Init_V32u that the seed must
+// not overlap the record: the nearest comment above each declaration says so.
+TEST(RandomArguments, TheHeaderSaysAtEachExportThatTheRecordAndTheArrayMustNotOverlap)
+{
+    std::ifstream header(ZEVRA_HEADER_PATH);
+    ASSERT_TRUE(header.good());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(header, line);)
+        lines.push_back(line);
+    std::size_t declarations = 0;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        if (line.find("zevStatus zevRandom_WELL1024a_") == std::string::npos ||
+            (line.find("* samples") == std::string::npos && line.find("* seed") == std::string::npos))
+            continue;
+        ++declarations;
+        // Up over the declarations of the same group to the comment that ends right above them.
+        std::size_t above = n;
+        while (above > 0 && lines[above - 1].starts_with("ZEV_API"))
+            --above;
+        std::string comment;
+        for (std::size_t k = above; k > 0 && !lines[k - 1].starts_with("ZEV_API") && !lines[k - 1].empty(); --k)
+            comment = lines[k - 1] + " " + comment;
+        EXPECT_NE(comment.find("must not overlap"), std::string::npos) << line << "\n" << comment;
+    }
+    EXPECT_EQ(declarations, 8u); // Init_V32u and the seven generating exports
 }
 
 TEST(RandomArguments, IntegerBoundsNeedAtLeastTwoIntegers)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -263,7 +264,15 @@ template <class Float>
 void checkAffine(const char* name, zevStatus (*function)(zevRandom_WELL1024a*, Float, Float, Float*, zevSize),
                  int randomBits, std::size_t* twoStepDifferences)
 {
-    const Interval<Float> intervals[] = {{0, 1}, {-1, 1}, {Float(-3.75), Float(1e6)}, {Float(1e-3), Float(1.5e-3)}};
+    using L = std::numeric_limits<Float>;
+    // The edges of the intervals where the map holds as it stands: the largest finite difference,
+    // and the smallest difference whose scale is a normal number.
+    const Float smallestNormalScale = L::min() * Float(randomBits == 32 ? 0x1p32 : 0x1p64);
+    const Interval<Float> intervals[] = {
+        {0, 1}, {-1, 1}, {Float(-3.75), Float(1e6)}, {Float(1e-3), Float(1.5e-3)},
+        {-L::max() / 2, L::max() / 2}, {L::max() / 2, L::max()}, {0, smallestNormalScale},
+        {smallestNormalScale, 2 * smallestNormalScale},
+    };
     for (const Interval<Float>& interval : intervals) {
         zevRandom_WELL1024a record = randomRecord(4);
         RawStream raw(record);
@@ -334,18 +343,97 @@ TEST(UniformDistributions, TheTopOfTheRawRangeCanGiveTheUpperBound)
     EXPECT_EQ(wide, 0xFFFFFF80 * 0x1p-32);
 }
 
-TEST(UniformDistributions, AnOverflowingDifferenceGivesInfinityAndNaNForRawZero)
+// Every value of every floating-point export lies in [low, high], whatever the bounds: differences
+// beyond the largest number, scales below the smallest normal one, subnormal bounds; from records
+// whose first raw output is the top or the bottom of the raw range, and from a random one. From
+// the random one the affine maps also spread their values over the interval: about as many on
+// either side of its middle.
+template <class Float>
+void checkExtremeBounds(const char* name, zevStatus (*function)(zevRandom_WELL1024a*, Float, Float, Float*, zevSize),
+                        bool affine)
 {
-    zevRandom_WELL1024a record = defaultRecord();
-    zev32f values[64];
-    ASSERT_EQ(zevRandom_WELL1024a_GenerateUniform_S32fS32f_V32f_Acc32(&record, -3.0e38f, 3.0e38f, values, 64), zevStatusOk);
-    for (zev32f value : values)
-        EXPECT_EQ(value, std::numeric_limits<zev32f>::infinity());
-    const zev32u zeros[32] = {};
-    record = seededRecord(zeros);
-    ASSERT_EQ(zevRandom_WELL1024a_GenerateUniform_S32fS32f_V32f_Acc32(&record, -3.0e38f, 3.0e38f, values, 4), zevStatusOk);
-    for (int n = 0; n < 4; ++n)
-        EXPECT_TRUE(std::isnan(values[n]));
+    using L = std::numeric_limits<Float>;
+    const Float max = L::max(), tiny = L::denorm_min(), smallest = L::min();
+    const Interval<Float> intervals[] = {
+        {-max, max},
+        {-max / 2, max / Float(1.5)},
+        {-max, max / 4},
+        {-max / 4, max},
+        {Float(-1e-30), max},
+        {0, Float(0x1.8p-118)},  // a zev32f scale below the normal numbers
+        {0, Float(0x1.8p-1010)}, // a zev64f Acc64 scale below them (0 in zev32f)
+        {0, Float(0x1.8p-1042)}, // a zev64f Acc32 scale below them
+        {-smallest, smallest},
+        {smallest / 3, smallest * 7},
+        {0, tiny},
+        {-tiny, tiny},
+        {-tiny, 0},
+        {Float(-0.0), 3 * tiny},
+        // A difference rounded up: with r at the top of the raw range the map alone gives more
+        // than high.
+        {-(Float(1.5) + 3 * L::epsilon()), Float(1)},
+    };
+    const zevRandom_WELL1024a records[] = {randomRecord(12), recordWithFirstOutput(0xFFFFFFFF), recordWithFirstOutput(0)};
+    constexpr std::size_t count = 2000;
+    for (const Interval<Float>& interval : intervals) {
+        if (!(interval.low < interval.high))
+            continue; // an interval that this precision cannot hold, such as [0, 2^-1042] in zev32f
+        for (const zevRandom_WELL1024a& start : records) {
+            const bool random = &start == &records[0];
+            zevRandom_WELL1024a record = start;
+            std::vector<Float> values(count);
+            ASSERT_EQ(function(&record, interval.low, interval.high, values.data(), count), zevStatusOk) << name;
+            std::size_t above = 0, below = 0;
+            const Float middle = interval.low / 2 + interval.high / 2;
+            for (std::size_t n = 0; n < count; ++n) {
+                ASSERT_TRUE(interval.low <= values[n] && values[n] <= interval.high)
+                    << name << " [" << interval.low << ", " << interval.high << "] value " << n << ": " << values[n];
+                above += values[n] > middle;
+                below += values[n] < middle;
+            }
+            // Intervals that hold a few numbers only put many values on the middle itself.
+            if (affine && random && interval.high - interval.low > 8 * tiny) {
+                EXPECT_GT(above, count * 2 / 5) << name << " [" << interval.low << ", " << interval.high << "]";
+                EXPECT_GT(below, count * 2 / 5) << name << " [" << interval.low << ", " << interval.high << "]";
+            }
+        }
+    }
+}
+
+TEST(UniformDistributions, EveryValueLiesInItsIntervalWhateverTheBounds)
+{
+    checkExtremeBounds<zev32f>("FPUniform zev32f", zevRandom_WELL1024a_GenerateFPUniform_S32fS32f_V32f, false);
+    checkExtremeBounds<zev64f>("FPUniform zev64f", zevRandom_WELL1024a_GenerateFPUniform_S64fS64f_V64f, false);
+    checkExtremeBounds<zev32f>("Acc32 zev32f", zevRandom_WELL1024a_GenerateUniform_S32fS32f_V32f_Acc32, true);
+    checkExtremeBounds<zev64f>("Acc32 zev64f", zevRandom_WELL1024a_GenerateUniform_S64fS64f_V64f_Acc32, true);
+    checkExtremeBounds<zev64f>("Acc64 zev64f", zevRandom_WELL1024a_GenerateUniform_S64fS64f_V64f_Acc64, true);
+}
+
+// Where the affine map alone gives +infinity (and NaN for a raw value of 0), and where its scale
+// underflows and a quarter of its values land above high.
+TEST(UniformDistributions, WideAndTinyIntervalsGiveFiniteValuesInside)
+{
+    zevRandom_WELL1024a record = recordWithFirstOutput(0);
+    zev32f singles[4];
+    ASSERT_EQ(zevRandom_WELL1024a_GenerateUniform_S32fS32f_V32f_Acc32(&record, -FLT_MAX, FLT_MAX, singles, 4), zevStatusOk);
+    EXPECT_EQ(singles[0], -FLT_MAX) << "a raw value of 0 gives low";
+    for (zev32f value : singles)
+        EXPECT_TRUE(-FLT_MAX <= value && value <= FLT_MAX) << value;
+    // At the top of the raw range, high itself.
+    record = recordWithFirstOutput(0xFFFFFFFF);
+    ASSERT_EQ(zevRandom_WELL1024a_GenerateUniform_S32fS32f_V32f_Acc32(&record, -FLT_MAX, FLT_MAX, singles, 1), zevStatusOk);
+    EXPECT_EQ(singles[0], FLT_MAX);
+
+    // [0, 1.5 * 2^-118] as zev32f: the values are the 2^32 raw values scaled, so about a quarter
+    // lies in the top quarter, and none beyond.
+    record = randomRecord(13);
+    std::vector<zev32f> values(1000);
+    const zev32f high = 0x1.8p-118f;
+    ASSERT_EQ(zevRandom_WELL1024a_GenerateUniform_S32fS32f_V32f_Acc32(&record, 0, high, values.data(), 1000), zevStatusOk);
+    const auto topQuarter = std::count_if(values.begin(), values.end(), [&](zev32f v) { return v > high * 0.75f; });
+    EXPECT_GT(topQuarter, 200);
+    EXPECT_LT(topQuarter, 300);
+    EXPECT_LE(*std::max_element(values.begin(), values.end()), high);
 }
 
 // ---------------------------------------------------------------------------------------------

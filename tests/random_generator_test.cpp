@@ -2,6 +2,7 @@
 // recurrence written out independently here over long streams, and how calls continue a stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -109,15 +110,28 @@ TEST(WELL1024aGenerator, EveryStartingIndexAndLengthFollowsTheRecurrence)
     }
 }
 
-TEST(WELL1024aGenerator, AllZeroSeedGivesZerosForever)
+// 32 zero words are the one state the recurrence never leaves: every output would be 0. That seed
+// is refused and nothing written; every other seed is the state as it stands, a single bit too.
+TEST(WELL1024aGenerator, AnAllZeroSeedIsRefusedAndEveryOtherTakenAsItIs)
 {
     const zev32u zeros[32] = {};
-    zevRandom_WELL1024a record = seededRecord(zeros);
-    const std::vector<zev32u> outputs = rawOutputs(record, 4099);
-    for (std::size_t n = 0; n < outputs.size(); ++n)
-        ASSERT_EQ(outputs[n], 0u) << "output " << n;
-    EXPECT_EQ(std::memcmp(record.state, zeros, sizeof zeros), 0);
-    EXPECT_EQ(record.index, (32u - 4099 % 32) % 32);
+    zevRandom_WELL1024a record;
+    std::memset(&record, 0x5A, sizeof record);
+    const zevRandom_WELL1024a before = record;
+    EXPECT_EQ(zevRandom_WELL1024a_Init_V32u(&record, zeros), zevStatusInvalidArgument);
+    EXPECT_TRUE(sameRecord(record, before));
+
+    for (const auto& [word, bit] : {std::pair{0, 0}, {31, 31}, {17, 5}}) {
+        zev32u seed[32] = {};
+        seed[word] = zev32u(1) << bit;
+        zevRandom_WELL1024a seeded = before;
+        ASSERT_EQ(zevRandom_WELL1024a_Init_V32u(&seeded, seed), zevStatusOk) << word << " " << bit;
+        EXPECT_EQ(std::memcmp(seeded.state, seed, sizeof seed), 0);
+        EXPECT_EQ(seeded.index, 0u);
+        // The stream leaves zero behind within a turn.
+        const std::vector<zev32u> outputs = rawOutputs(seeded, 64);
+        EXPECT_NE(std::count(outputs.begin(), outputs.end(), 0u), 64) << word << " " << bit;
+    }
 }
 
 TEST(WELL1024aGenerator, SplitCallsContinueOneStream)

@@ -54,6 +54,15 @@ def test_a_zevra_library_that_cannot_be_loaded_is_an_import_error_naming_it(inst
     assert f"cannot load ZEVRA_LIBRARY={tmp_path / 'missing.so'}" in done.stderr
 
 
+def test_a_zevra_library_that_is_another_library_is_an_import_error_naming_the_symbol(installed):
+    with open("/proc/self/maps") as maps:
+        libc = next(fields[5] for fields in map(str.split, maps) if len(fields) >= 6 and "/libc.so" in fields[5])
+    done = run_python("import zevra", {"ZEVRA_LIBRARY": libc}, installed)
+    assert done.returncode != 0
+    assert "ImportError" in done.stderr and "AttributeError" not in done.stderr, done.stderr
+    assert f"zevra: {libc} does not export zevLibrary_Init" in done.stderr, done.stderr
+
+
 def test_the_prefix_the_package_is_installed_under(installed, tmp_path):
     library = put_library(tmp_path / "prefix" / "lib")
     done = run_python(PRINT_PATH, {}, installed)

@@ -64,7 +64,12 @@ def test_a_zevra_info_named_by_zevra_info_must_describe_this_library(tmp_path, m
     broken = tmp_path / "broken"
     broken.write_text("#!/bin/sh\necho broken >&2\nexit 3\n")
     broken.chmod(0o755)
-    for program, message in ((other, "describes zevra 0.0.0.0"), (broken, "failed \\(3\\): broken")):
+    strangers = [tmp_path / name for name in ("list", "flat", "text")]
+    for stranger, output in zip(strangers, ["[]", '{"version": "1", "microarchitecture": 5}', "hello"]):
+        stranger.write_text(f"#!/bin/sh\necho '{output}'\n")
+        stranger.chmod(0o755)
+    for program, message in ((other, "describes zevra 0.0.0.0"), (broken, "failed \\(3\\): broken"),
+                             *((stranger, "printed no zevra-info description") for stranger in strangers)):
         monkeypatch.setenv("ZEVRA_INFO", str(program))
         _processor.zevra_info.cache_clear()
         try:
@@ -72,6 +77,20 @@ def test_a_zevra_info_named_by_zevra_info_must_describe_this_library(tmp_path, m
                 zevra.processor()
         finally:
             _processor.zevra_info.cache_clear()
+
+
+def test_a_program_that_prints_no_description_counts_as_no_zevra_info(tmp_path, monkeypatch):
+    stranger = tmp_path / "zevra-info"
+    stranger.write_text("#!/bin/sh\necho '[1, 2]'\n")
+    stranger.chmod(0o755)
+    monkeypatch.delenv("ZEVRA_INFO", raising=False)
+    monkeypatch.setattr(_processor, "_zevra_info_candidates", lambda: [stranger])
+    _processor.zevra_info.cache_clear()
+    try:
+        description = zevra.processor()
+        assert description["implementations"] is None and description["zevra_info"] is None
+    finally:
+        _processor.zevra_info.cache_clear()
 
 
 def test_texts_of_values_without_one_are_none():

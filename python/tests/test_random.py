@@ -32,7 +32,8 @@ def test_the_default_seed_gives_the_published_stream():
     assert generator.state["index"] == 24
     assert zevra.Generator(DEFAULT_SEED).random32(8).tolist() == FIRST_RAW
     assert zevra.Generator(np.array(DEFAULT_SEED, np.uint64)).random32(8).tolist() == FIRST_RAW
-    assert zevra.Generator([0] * 32).random32(100).tolist() == [0] * 100
+    # Any seed but 32 zeros is used as it is.
+    assert zevra.Generator([0] * 31 + [1]).state["state"].tolist() == [0] * 31 + [1]
 
 
 @pytest.mark.parametrize("call,expected", [
@@ -116,6 +117,22 @@ def test_distributions_look_uniform():
     assert np.mean(np.abs(wide) < 2.0**-64) > 0.45  # most representable numbers lie near zero
 
 
+@pytest.mark.parametrize("low,high,dtype,accurate", [
+    (-1.7e308, 1.7e308, np.float64, True), (-1.7e308, 1.7e308, np.float64, False),
+    (-np.finfo(np.float64).max, np.finfo(np.float64).max, np.float64, True),
+    (-3e38, 3e38, np.float32, True), (-np.finfo(np.float32).max, np.finfo(np.float32).max, np.float32, True),
+    (0.0, 1.5 * 2.0**-1010, np.float64, True), (0.0, 1.5 * 2.0**-1042, np.float64, False),
+    (0.0, 1.5 * 2.0**-118, np.float32, True), (-5e-324, 5e-324, np.float64, True),
+])
+def test_uniform_stays_finite_and_inside_even_the_widest_and_narrowest_intervals(low, high, dtype, accurate):
+    samples = zevra.Generator().uniform(low, high, 2000, dtype=dtype, accurate=accurate)
+    low, high = dtype(low), dtype(high)
+    assert np.isfinite(samples).all()
+    assert samples.min() >= low and samples.max() <= high
+    # Spread over the interval, not stuck at one end.
+    assert np.mean(samples > low / 2 + high / 2) > 0.2 and np.mean(samples < low / 2 + high / 2) > 0.2
+
+
 def test_bounds_and_seeds_that_cannot_be_used_are_refused():
     generator = zevra.Generator()
     before = generator.state
@@ -149,6 +166,11 @@ def test_bounds_and_seeds_that_cannot_be_used_are_refused():
         zevra.Generator([-1] + [0] * 31)
     with pytest.raises(ValueError, match="from 0 to 2"):
         zevra.Generator([2**32] + [0] * 31)
+    # 32 zero words would give zeros forever, as a seed or as a state.
+    with pytest.raises(ValueError, match="32 zeros"):
+        zevra.Generator([0] * 32)
+    with pytest.raises(ValueError, match="32 zeros"):
+        generator.state = {"state": [0] * 32, "index": 0}
     with pytest.raises(ValueError, match="index must lie from 0 to 31"):
         generator.state = {"state": DEFAULT_SEED, "index": 32}
     with pytest.raises(TypeError, match="state must be a dict"):

@@ -83,15 +83,24 @@ def load():
         ) from None
 
 
+def symbol(library, where, name):
+    """The library's function name; ImportError if the file loaded from where has none (another
+    library, or another zevra)."""
+    try:
+        return getattr(library, name)
+    except AttributeError:
+        raise ImportError(f"zevra: {where} does not export {name}; it is not the zevra this binding is for") from None
+
+
 def loaded_path(library, name):
     """The file the loader actually mapped for the library, from the process's memory map."""
+    address = ctypes.cast(symbol(library, name, "zevLibrary_Init"), ctypes.c_void_p).value
     try:
-        symbol = ctypes.cast(library.zevLibrary_Init, ctypes.c_void_p).value
         with open("/proc/self/maps") as maps:
             for line in maps:
                 fields = line.split()
                 low, high = (int(part, 16) for part in fields[0].split("-"))
-                if low <= symbol < high and len(fields) >= 6:
+                if low <= address < high and len(fields) >= 6:
                     return fields[5]
     except OSError:
         pass
@@ -100,10 +109,7 @@ def loaded_path(library, name):
 
 def declare(name, *argument_types, result=ctypes.c_uint32):
     """The library's function with its C prototype."""
-    try:
-        function = getattr(library, name)
-    except AttributeError:
-        raise ImportError(f"zevra: {path} does not export {name}; it is not the zevra this binding is for") from None
+    function = symbol(library, path, name)
     function.argtypes = list(argument_types)
     function.restype = result
     return function

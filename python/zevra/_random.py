@@ -68,9 +68,9 @@ class Generator:
     """A WELL1024a generator: 1024 bits of state, owned by this object.
 
     Generator() starts from zevra's default seed; Generator(seed) from 32 words of your own,
-    used as they are (an all-zero seed gives zeros forever). Calls continue one stream: 3 values
-    and then 5 are the same 8 values as one call for 8. Methods may be called from several
-    threads; calls on one generator take turns.
+    used as they are, except 32 zeros (ValueError: that state gives zeros forever). Calls
+    continue one stream: 3 values and then 5 are the same 8 values as one call for 8. Methods
+    may be called from several threads; calls on one generator take turns.
     """
 
     def __init__(self, seed=None):
@@ -81,6 +81,8 @@ class Generator:
         else:
             words = _words("seed", seed)
             status = _init_seed(ctypes.byref(self._record), words.ctypes.data)
+            if status == STATUS_INVALID_ARGUMENT:
+                raise ValueError("seed must not be 32 zeros: the generator would give zeros forever")
         assert status == STATUS_OK, status
 
     @property
@@ -96,6 +98,8 @@ class Generator:
         except (TypeError, KeyError):
             raise TypeError('state must be a dict with "state" (32 words) and "index"') from None
         words = _words("state", words)
+        if not words.any():
+            raise ValueError("state must not be 32 zeros: the generator would give zeros forever")
         index = operator.index(index)
         if not 0 <= index < 32:
             raise ValueError(f"index must lie from 0 to 31, not {index}")
@@ -143,7 +147,8 @@ class Generator:
         """Numbers spread evenly over the interval from low to high: low + r * (high - low) / 2**b
         for a random integer r of b bits, one operation rounded at a time. For float64, b is 64
         with accurate=True and 32 (a single generator step, twice as fast) with accurate=False;
-        float32 always uses 32 bits. Rounding may give high itself. Needs finite low < high."""
+        float32 always uses 32 bits. Rounding may give high itself. Needs finite low < high;
+        every value is finite and in [low, high], also where high - low overflows or is tiny."""
         dtype = _float_dtype("uniform", dtype)
         refused = f"uniform needs finite bounds with low < high as {dtype}; got low={low}, high={high}"
         return self._fill(_uniform[dtype, bool(accurate)], dtype, size, float(low), float(high), refused=refused)

@@ -11,20 +11,16 @@
 // buffer, and a write past the samples is seen. What must hold:
 // - the status is the one the checks give, in the export's order: pointer by pointer (the ranged
 //   integer export), or every null check before every alignment check (the others), then the
-//   bounds;
+//   bounds, or for Init_V32u the seed (32 zero words are refused);
 // - on failure nothing changed: not the record, not a byte of the samples, not the seed;
-// - on success exactly `length` samples were written, each inside its interval (the integers and
-//   the representable numbers in [low, high]; the affine map between low and the largest value
-//   the map can reach, r * s + low for the largest r, and with a scale that overflows +infinity
-//   or NaN), and the record's index is back in 0..31;
+// - on success exactly `length` samples were written, each inside [low, high] (and so never NaN
+//   or infinite), and the record's index is back in 0..31;
 // - the same request split in two calls gives the same samples and leaves the same record.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <type_traits>
 
 #include "tests/fuzz/fuzz_input.h"
 #include "zevra.h"
@@ -175,38 +171,13 @@ bool validBounds(unsigned function, uint64_t low, uint64_t high)
     return isInterval(l, h);
 }
 
-// r * s + low for the largest r the affine map of RandomBits bits can produce, rounded as the
-// map rounds: the top of its range, which rounding may carry past high.
 template <class Float>
-Float affineTop(Float low, Float high, unsigned randomBits)
+void checkInterval(const unsigned char* samples, std::size_t length, Float low, Float high)
 {
-    const Float unit = randomBits == 32 ? Float(0x1p-32) : Float(0x1p-64);
-    const Float scale = (high - low) * unit;
-    Float largest;
-    if (randomBits == 64)
-        largest = 0x1p64; // 2^63 - 1 rounds to 2^63, and 2^63 is added
-    else if constexpr (std::is_same_v<Float, zev32f>)
-        largest = Float(0xFFFFFFFFu); // rounds to 2^32
-    else
-        largest = 4294967295.0;
-    const Float product = largest * scale;
-    return product + low;
-}
-
-template <class Float>
-void checkInterval(const unsigned char* samples, std::size_t length, Float low, Float high, unsigned function)
-{
-    const bool affine = function >= 6;
-    const unsigned randomBits = function == 8 ? 64 : 32;
-    const bool overflows = std::isinf((high - low) * (randomBits == 32 ? Float(0x1p-32) : Float(0x1p-64)));
-    const Float top = affine ? affineTop(low, high, randomBits) : high;
     for (std::size_t i = 0; i < length; ++i) {
         Float value;
         std::memcpy(&value, samples + i * sizeof value, sizeof value);
-        if (affine && overflows)
-            ZEVRA_REQUIRE(std::isnan(value) || value == std::numeric_limits<Float>::infinity());
-        else
-            ZEVRA_REQUIRE(low <= value && value <= top);
+        ZEVRA_REQUIRE(low <= value && value <= high);
     }
 }
 
@@ -227,12 +198,12 @@ void checkSamples(unsigned function, const unsigned char* samples, std::size_t l
         const uint32_t lw = uint32_t(low), hw = uint32_t(high);
         std::memcpy(&l, &lw, 4);
         std::memcpy(&h, &hw, 4);
-        checkInterval(samples, length, l, h, function);
+        checkInterval(samples, length, l, h);
     } else {
         zev64f l, h;
         std::memcpy(&l, &low, 8);
         std::memcpy(&h, &high, 8);
-        checkInterval(samples, length, l, h, function);
+        checkInterval(samples, length, l, h);
     }
 }
 
@@ -257,6 +228,11 @@ void checkInitialisation(const Request& request)
     } else {
         status = zevRandom_WELL1024a_Init_V32u(state, words);
         expected = pointerStatus(state, 4, words, 4, false);
+        zev32u any = 0;
+        for (const zev32u word : request.seed)
+            any |= word;
+        if (expected == zevStatusOk && any == 0)
+            expected = zevStatusInvalidArgument;
     }
     ZEVRA_REQUIRE(status == expected);
     ZEVRA_REQUIRE(seed.holds(request.seed));

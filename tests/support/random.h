@@ -50,8 +50,10 @@ inline std::vector<zev32u> rawOutputs(zevRandom_WELL1024a& record, std::size_t c
     return outputs;
 }
 
-// A record whose first raw output is the given word: only S[0] is nonzero, so the first step
-// computes S[0] ^ (S[0] << 7), which is inverted here seven bits at a time.
+// A record whose first raw output is the given word: of the words the first step reads only S[0]
+// is nonzero, so that step computes S[0] ^ (S[0] << 7), which is inverted here seven bits at a
+// time. S[1], which the first step does not read, is 1: no seed is all zero, even for an output
+// of 0.
 inline zevRandom_WELL1024a recordWithFirstOutput(zev32u output)
 {
     zev32u seed[32] = {};
@@ -59,6 +61,7 @@ inline zevRandom_WELL1024a recordWithFirstOutput(zev32u output)
     for (int round = 0; round < 5; ++round)
         word = output ^ (word << 7);
     seed[0] = word;
+    seed[1] = 1;
     return seededRecord(seed);
 }
 
