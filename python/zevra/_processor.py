@@ -77,9 +77,10 @@ def _zevra_info_candidates():
 
 def _describes_this_library(info):
     version = ".".join(str(part) for part in _library.version)
-    return (info.get("version") == version and info.get("processor") == "running"
-            and info["microarchitecture"].get("value") == _microarchitecture()
-            and all(info[f"{group}_features"].get("mask") == f"0x{read():016x}" for group, read in _masks.items()))
+    return (info.get("version") == version and info.get("processor") == "running" and "implementations" in info
+            and info.get("microarchitecture", {}).get("value") == _microarchitecture()
+            and all(info.get(f"{group}_features", {}).get("mask") == f"0x{read():016x}"
+                    for group, read in _masks.items()))
 
 
 def _run_zevra_info(program):
@@ -93,7 +94,7 @@ def _run_zevra_info(program):
     except ValueError:
         info = None
     objects = ["microarchitecture", "implementations"] + [f"{group}_features" for group in _masks]
-    if not isinstance(info, dict) or not all(isinstance(info.get(key), dict) for key in objects):
+    if not isinstance(info, dict) or not all(isinstance(info.get(key, {}), dict) for key in objects):
         raise RuntimeError(f"{program} --json printed no zevra-info description")
     return info
 
