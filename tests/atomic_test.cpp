@@ -134,6 +134,23 @@ int count(const std::string& text, const std::regex& pattern)
     return int(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
 }
 
+// The code of an export. A build for size merges the identical variants of an operation: one of
+// them holds the code, the others are a jump to it, which is followed here.
+std::string codeOf(const std::string& name)
+{
+    const auto disassembly = [](const std::string& function) {
+        return run("objdump -d --no-show-raw-insn --disassemble=" + function + " " ZEVRA_SHARED_LIBRARY_PATH);
+    };
+    const std::string code = disassembly(name);
+    const std::regex instruction(R"(\n\s+[0-9a-f]+:\t)"), jump(R"(:\tjmp\s+[0-9a-f]+ <(zevAtomic_\w+)>)");
+    const std::string operation = name.substr(0, name.find('_', std::string("zevAtomic_").size()) + 1);
+    std::smatch match;
+    if (count(code, instruction) == 1 && std::regex_search(code, match, jump) && match[1].str().starts_with(operation) &&
+        match[1] != name)
+        return disassembly(match[1]);
+    return code;
+}
+
 // Every export is one locked instruction on the word (XCHG locks implicitly) with no fence
 // around it. Padding (xchg %ax,%ax) has no memory operand and does not count.
 TEST_P(Atomic, CompilesToOneLockedInstructionAndNoFence)
@@ -142,8 +159,8 @@ TEST_P(Atomic, CompilesToOneLockedInstructionAndNoFence)
     const std::regex anyLock(R"(\block\b)"), fence(R"(\b[lms]fence\b)");
     const std::string order = GetParam().name;
     for (const std::string& name : {"zevAtomic_Swap_" + order + "_S32uS32u_S32u", "zevAtomic_CompareAndSwap_" + order + "_S32uS32uS32u"}) {
-        const std::string code = run("objdump -d --no-show-raw-insn --disassemble=" + name + " " ZEVRA_SHARED_LIBRARY_PATH);
-        ASSERT_NE(code.find("<" + name + ">:"), std::string::npos) << code;
+        const std::string code = codeOf(name);
+        ASSERT_NE(code.find(">:"), std::string::npos) << name << "\n" << code;
         const bool isSwap = name.find("_Swap_") != std::string::npos;
         EXPECT_EQ(count(code, exchange), isSwap ? 1 : 0) << code;
         EXPECT_EQ(count(code, compareExchange), isSwap ? 0 : 1) << code;

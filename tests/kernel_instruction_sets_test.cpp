@@ -22,11 +22,12 @@ constexpr bool sanitized = true;
 #else
 constexpr bool sanitized = false;
 #endif
-// The library is built with the tests' optimisation level; a Debug build vectorises nothing.
-#ifdef __OPTIMIZE__
-constexpr bool optimized = true;
+// The library is built with the tests' optimisation level; a Debug build vectorises nothing, and
+// neither does a build for size (MinSizeRel).
+#if defined(__OPTIMIZE__) && !defined(__OPTIMIZE_SIZE__)
+constexpr bool optimizedForSpeed = true;
 #else
-constexpr bool optimized = false;
+constexpr bool optimizedForSpeed = false;
 #endif
 
 using namespace zevra::features;
@@ -161,7 +162,7 @@ void checkTunedRows(const char* exportName, const zevra::DispatchEntry<Function>
         // The portable loops in AVX2 lanes exist for their 256-bit vector loop: a build that lost
         // it would still give the right results, only no faster than the generic row. (Sanitizer
         // checks around every access keep the compiler from vectorising many of these loops.)
-        if (zevra::rowKindOf(*row) == &zevra::rows::PortableAVX2 && optimized && !sanitized) {
+        if (zevra::rowKindOf(*row) == &zevra::rows::PortableAVX2 && optimizedForSpeed && !sanitized) {
             EXPECT_TRUE(wideLanes) << kernel << " has no 256-bit vector loop";
         }
         ++checked;
