@@ -47,8 +47,10 @@ uint64_t widened(float f)
 }
 
 // Which NaN an operation on two NaNs gives is left open: compilers swap the operands of
-// commutative operations. There any of the operands' NaNs, quieted, will do.
-bool sameResult(uint64_t actual, uint64_t wanted, const uint64_t (&operands)[3], bool floatingPoint)
+// commutative operations. There any of the operands' NaNs, quieted, will do. The NaNs that meet
+// may be made on the way: the product a * b of a multiply-add is a NaN of its own where it is
+// invalid (infinity times zero), so it is a candidate beside a, b and c.
+bool sameResult(uint64_t actual, uint64_t wanted, const uint64_t (&operands)[4], bool floatingPoint)
 {
     if (actual == wanted)
         return true;
@@ -139,7 +141,8 @@ void compare(const LanesInputs& in, LanesReport& report, const char* lanes, cons
             const std::size_t k = at + lane;
             uint64_t wanted;
             storeBits<S>(operation(operandsAt<S>(in, k)), &wanted);
-            if (!sameResult(actual[lane], wanted, {in.a[k], in.b[k], in.c[k]}, floatingPoint))
+            const uint64_t product = bitsAs<uint64_t>(bitsAs<double>(in.a[k]) * bitsAs<double>(in.b[k]));
+            if (!sameResult(actual[lane], wanted, {in.a[k], in.b[k], in.c[k], product}, floatingPoint))
                 fail(report, lanes, name, lane, actual[lane], wanted, {in.a[k], in.b[k], in.c[k], in.i[k], in.j[k]});
         }
     }
@@ -159,7 +162,9 @@ void compareFloats(const LanesInputs& in, LanesReport& report, const char* lanes
         L::storeUnaligned(result, operation(L::loadUnaligned(a), L::loadUnaligned(b), L::loadUnaligned(c)));
         for (std::size_t lane = 0; lane < n; ++lane) {
             const float wanted = operation(S::loadUnaligned(&a[lane]), S::loadUnaligned(&b[lane]), S::loadUnaligned(&c[lane]));
-            if (!sameResult(widened(result[lane]), widened(wanted), {widened(a[lane]), widened(b[lane]), widened(c[lane])}, true))
+            const uint64_t product = widened(a[lane] * b[lane]);
+            if (!sameResult(widened(result[lane]), widened(wanted),
+                            {widened(a[lane]), widened(b[lane]), widened(c[lane]), product}, true))
                 fail(report, lanes, name, lane, bitsAs<uint32_t>(result[lane]), bitsAs<uint32_t>(wanted),
                      {bitsAs<uint32_t>(a[lane]), bitsAs<uint32_t>(b[lane]), bitsAs<uint32_t>(c[lane])});
         }
