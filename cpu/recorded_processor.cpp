@@ -211,7 +211,7 @@ RecordedProcessor RecordedProcessor::fromFile(const std::string& path, const Rec
     const OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.descriptor < 0)
         parser.unreadable(errno);
-    char buffer[1 << 16];
+    char buffer[1 << 14];
     for (;;) {
         const ssize_t count = ::read(file.descriptor, buffer, sizeof buffer);
         if (count == 0)

@@ -155,22 +155,23 @@ std::string dumpOf(Input& input, bool& hasLeaf0)
     return text;
 }
 
-// The text as a file of its own, by name.
+// The text as the contents of one file in memory, by name: made once, rewritten for each input.
 class MemoryFile {
 public:
-    explicit MemoryFile(const std::string& text) : descriptor_(memfd_create("dump", MFD_CLOEXEC))
+    MemoryFile() : descriptor_(memfd_create("dump", MFD_CLOEXEC)), path_("/proc/self/fd/" + std::to_string(descriptor_))
     {
         ZEVRA_REQUIRE(descriptor_ >= 0);
+    }
+
+    void hold(const std::string& text) const
+    {
+        ZEVRA_REQUIRE(ftruncate(descriptor_, 0) == 0);
         for (std::size_t written = 0; written < text.size();) {
-            const ssize_t count = write(descriptor_, text.data() + written, text.size() - written);
+            const ssize_t count = pwrite(descriptor_, text.data() + written, text.size() - written, off_t(written));
             ZEVRA_REQUIRE(count > 0);
             written += std::size_t(count);
         }
-        path_ = "/proc/self/fd/" + std::to_string(descriptor_);
     }
-    ~MemoryFile() { close(descriptor_); }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
 
     const std::string& path() const { return path_; }
 
@@ -209,7 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         text.assign(reinterpret_cast<const char*>(data), size);
     }
 
-    const MemoryFile file(text);
+    static const MemoryFile file;
+    file.hold(text);
     try {
         const zevra::RecordedProcessor recorded = zevra::RecordedProcessor::fromFile(file.path(), settings);
         ZEVRA_REQUIRE(!registers || hasLeaf0);
