@@ -4,7 +4,7 @@
 //
 // Whatever it is given, it answers at once: a file that is no dump is refused at its first bad
 // byte or line (cpu/recorded_processor.h), and every text from outside, in the report and in
-// messages, is shown escaped. A report that cannot be written (a full disk, a closed pipe) is an
+// messages, is shown escaped. A report that cannot be written (to a full disk, say) is an
 // error, exit status 1, like a dump that cannot be read.
 #include <cctype>
 #include <cerrno>
