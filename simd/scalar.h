@@ -167,11 +167,11 @@ struct ScalarLanes {
     ZEVRA_ALWAYS_INLINE static I sub32(I a, I b) { return halves(low(a) - low(b), high(a) - high(b)); }
     ZEVRA_ALWAYS_INLINE static I min32(I a, I b)
     {
-        return halves(uint32_t(lesser(signedLow(a), signedLow(b))), uint32_t(lesser(signedHigh(a), signedHigh(b))));
+        return halves(uint32_t(smaller(signedLow(a), signedLow(b))), uint32_t(smaller(signedHigh(a), signedHigh(b))));
     }
     ZEVRA_ALWAYS_INLINE static I max32(I a, I b)
     {
-        return halves(uint32_t(greater(signedLow(a), signedLow(b))), uint32_t(greater(signedHigh(a), signedHigh(b))));
+        return halves(uint32_t(larger(signedLow(a), signedLow(b))), uint32_t(larger(signedHigh(a), signedHigh(b))));
     }
 
     ZEVRA_ALWAYS_INLINE static D upperToLower32(D v) { return fromBits(halves(high(bits(v)), high(bits(v)))); }
@@ -200,8 +200,8 @@ struct ScalarLanes {
 private:
     ZEVRA_ALWAYS_INLINE static uint32_t low(I v) { return uint32_t(v); }
     ZEVRA_ALWAYS_INLINE static uint32_t high(I v) { return uint32_t(v >> 32); }
-    ZEVRA_ALWAYS_INLINE static int32_t lesser(int32_t a, int32_t b) { return b < a ? b : a; }
-    ZEVRA_ALWAYS_INLINE static int32_t greater(int32_t a, int32_t b) { return a < b ? b : a; }
+    ZEVRA_ALWAYS_INLINE static const int32_t& smaller(const int32_t& a, const int32_t& b) { return b < a ? b : a; }
+    ZEVRA_ALWAYS_INLINE static const int32_t& larger(const int32_t& a, const int32_t& b) { return a < b ? b : a; }
     ZEVRA_ALWAYS_INLINE static int32_t signedLow(I v) { return int32_t(low(v)); }
     ZEVRA_ALWAYS_INLINE static int32_t signedHigh(I v) { return int32_t(high(v)); }
     ZEVRA_ALWAYS_INLINE static I halves(uint32_t lowHalf, uint32_t highHalf) { return lowHalf | uint64_t(highHalf) << 32; }
