@@ -76,11 +76,16 @@ def _zevra_info_candidates():
 
 
 def _describes_this_library(info):
+    """Whether zevra-info's JSON describes the loaded library on this processor; JSON of any other
+    shape does not."""
     version = ".".join(str(part) for part in _library.version)
-    return (info.get("version") == version and info.get("processor") == "running"
-            and info.get("microarchitecture", {}).get("value") == _microarchitecture()
-            and all(info.get(f"{group}_features", {}).get("mask") == f"0x{read():016x}"
-                    for group, read in _masks.items()))
+    try:
+        return (info.get("version") == version and info.get("processor") == "running"
+                and info["microarchitecture"]["value"] == _microarchitecture()
+                and all(info[f"{group}_features"]["mask"] == f"0x{read():016x}" for group, read in _masks.items())
+                and isinstance(info["implementations"], dict))
+    except (AttributeError, KeyError, TypeError):
+        return False
 
 
 def _run_zevra_info(program):
@@ -96,10 +101,15 @@ def zevra_info():
     version on this processor, or (None, None). An explicit ZEVRA_INFO must be such a one."""
     explicit = os.environ.get("ZEVRA_INFO")
     if explicit:
-        info = _run_zevra_info(explicit)
+        try:
+            info = _run_zevra_info(explicit)
+        except ValueError:
+            raise RuntimeError(f"ZEVRA_INFO={explicit} does not print JSON") from None
         if not _describes_this_library(info):
-            raise RuntimeError(f"ZEVRA_INFO={explicit} describes zevra {info.get('version')}, not the loaded "
-                               f"library {_library.path}")
+            version = info.get("version") if isinstance(info, dict) else None
+            raise RuntimeError(f"ZEVRA_INFO={explicit} describes zevra {version}, not the loaded library "
+                               f"{_library.path}" if isinstance(version, str) else
+                               f"ZEVRA_INFO={explicit} prints JSON that is not a zevra-info description")
         return explicit, info
     for candidate in _zevra_info_candidates():
         if not candidate.is_file() or not os.access(candidate, os.X_OK):
