@@ -13,7 +13,9 @@
 #include <link.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -139,6 +141,18 @@ constexpr char otherSignedness(char type)
     }
 }
 
+// The form of a three-input function that takes its second input as one scalar, if it has one.
+const Entry* scalarFormOf(const Entry& e)
+{
+    if (e.inputs != 3)
+        return nullptr;
+    for (const Entry& form : entries) {
+        if (form.role == Role::scalarForm && form.operation == e.operation && form.types[0] == e.types[0])
+            return &form;
+    }
+    return nullptr;
+}
+
 bool hasTwin(const Entry& e)
 {
     if (e.role != Role::elementwise || !otherSignedness(e.types[0]))
@@ -200,6 +214,21 @@ std::size_t madeCount = 0;
 
 void* library = nullptr;
 
+// The loop's types as numpy writes them in ufunc.types: "BB->H".
+void codesOf(const Loop& loop, char (&codes)[8])
+{
+    const int nargs = loop.entry->inputs + 1;
+    int at = 0;
+    for (int k = 0; k < nargs; ++k) {
+        if (k == nargs - 1) {
+            codes[at++] = '-';
+            codes[at++] = '>';
+        }
+        codes[at++] = typeCharacter(loop.types[k]);
+    }
+    codes[at] = 0;
+}
+
 void appendf(char* text, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void appendf(char* text, std::size_t size, const char* format, ...)
 {
@@ -210,24 +239,41 @@ void appendf(char* text, std::size_t size, const char* format, ...)
     va_end(arguments);
 }
 
+// Appends text broken into lines of at most 76 characters, at spaces.
+void appendWrapped(char* doc, std::size_t size, std::string_view text)
+{
+    constexpr std::size_t width = 76;
+    while (!text.empty()) {
+        std::size_t cut = text.size();
+        if (cut > width) {
+            cut = text.rfind(' ', width);
+            if (cut == std::string_view::npos)
+                cut = text.find(' ');
+        }
+        appendf(doc, size, "%.*s\n", int(std::min(cut, text.size())), text.data());
+        text.remove_prefix(std::min(cut + 1, text.size()));
+    }
+}
+
 void describe(Made& ufunc, const char* summary, const char* details, int nargs)
 {
     const std::size_t size = sizeof(ufunc.doc);
-    appendf(ufunc.doc, size, "%s\n\n%s\n\nLoops (numpy's type codes; the zevra function each calls):\n", summary, details);
+    appendWrapped(ufunc.doc, size, summary);
+    appendf(ufunc.doc, size, "\n");
+    appendWrapped(ufunc.doc, size, details);
+    appendf(ufunc.doc, size, "\nLoops (numpy's type codes; the zevra function each calls):\n");
     for (std::size_t i = ufunc.firstLoop; i < ufunc.firstLoop + ufunc.loops; ++i) {
         const Loop& loop = loops[i];
-        char codes[8] = {}, names[64] = {};
-        int at = 0;
-        for (int k = 0; k < nargs; ++k) {
-            if (k == nargs - 1) {
-                codes[at++] = '-';
-                codes[at++] = '>';
-            }
-            codes[at++] = typeCharacter(loop.types[k]);
+        char codes[8], names[64] = {};
+        codesOf(loop, codes);
+        for (int k = 0; k < nargs; ++k)
             appendf(names, sizeof(names), "%s%s", k == 0 ? "" : k == nargs - 1 ? " -> " : ", ", typeName(loop.types[k]));
-        }
-        appendf(ufunc.doc, size, "    %-7s %-28s %.*s%s\n", codes, names, int(loop.entry->name.size()),
+        const int width = nargs > 3 ? 44 : 28;
+        appendf(ufunc.doc, size, "    %-7s %-*s %.*s%s\n", codes, width, names, int(loop.entry->name.size()),
                 loop.entry->name.data(), loop.twin ? " (two's complement: the same bits)" : "");
+        if (const Entry* scalar = scalarFormOf(*loop.entry))
+            appendf(ufunc.doc, size, "    %-7s %-*s %.*s (x2 one value)\n", "", width, "", int(scalar->name.size()),
+                    scalar->name.data());
     }
 }
 
@@ -324,8 +370,10 @@ bool makeUfuncs(PyObject* module)
 
 PyObject* missingSymbol(const char* file, std::string_view name)
 {
-    PyErr_Format(PyExc_ImportError, "zevra: %s does not export %.*s; it is not the zevra this binding is for", file,
-                 int(name.size()), name.data());
+    char text[512];
+    std::snprintf(text, sizeof(text), "zevra: %s does not export %.*s; it is not the zevra this binding is for", file,
+                  int(name.size()), name.data());
+    PyErr_SetString(PyExc_ImportError, text);
     return nullptr;
 }
 
@@ -376,13 +424,8 @@ PyObject* load(PyObject* module, PyObject* argument)
     }
     for (std::size_t i = 0; i < exportCount; ++i) {
         loopData[i].function = addresses[i];
-        if (entries[i].inputs == 3) {
-            for (std::size_t j = 0; j < exportCount; ++j) {
-                if (entries[j].role == Role::scalarForm && entries[j].operation == entries[i].operation &&
-                    entries[j].types[0] == entries[i].types[0])
-                    loopData[i].scalarForm = addresses[j];
-            }
-        }
+        if (const Entry* scalar = scalarFormOf(entries[i]))
+            loopData[i].scalarForm = addresses[scalar - entries];
     }
     // Once, before any ufunc exists: points each computational function at its implementation
     // for this processor.
@@ -412,7 +455,8 @@ PyObject* address(PyObject*, PyObject* argument)
     return PyLong_FromVoidPtr(symbol);
 }
 
-// loops(): {ufunc name: [(type codes, export name, twin)]}, the loops in numpy's order.
+// loops(): {ufunc name: [(type codes, export name, two's complement twin, scalar form or None)]},
+// each ufunc's loops in numpy's order.
 PyObject* listLoops(PyObject*, PyObject*)
 {
     PyObject* all = PyDict_New();
@@ -421,12 +465,13 @@ PyObject* listLoops(PyObject*, PyObject*)
         PyObject* list = PyList_New(0);
         for (std::size_t i = ufunc.firstLoop; list && i < ufunc.firstLoop + ufunc.loops; ++i) {
             const Loop& loop = loops[i];
-            char codes[8] = {};
-            const int nargs = loop.entry->inputs + 1;
-            for (int k = 0; k < nargs; ++k)
-                codes[k] = typeCharacter(loop.types[k]);
-            PyObject* item = Py_BuildValue("(ss#O)", codes, loop.entry->name.data(), Py_ssize_t(loop.entry->name.size()),
-                                           loop.twin ? Py_True : Py_False);
+            char codes[8];
+            codesOf(loop, codes);
+            const Entry* scalar = scalarFormOf(*loop.entry);
+            PyObject* item = Py_BuildValue("(ss#Oz#)", codes, loop.entry->name.data(),
+                                           Py_ssize_t(loop.entry->name.size()), loop.twin ? Py_True : Py_False,
+                                           scalar ? scalar->name.data() : nullptr,
+                                           Py_ssize_t(scalar ? scalar->name.size() : 0));
             if (!item || PyList_Append(list, item) < 0)
                 Py_CLEAR(list);
             Py_XDECREF(item);
@@ -441,7 +486,7 @@ PyObject* listLoops(PyObject*, PyObject*)
 PyMethodDef methods[] = {
     {"load", load, METH_O, "load(path) -> the file loaded: opens libzevra and makes the ufuncs (once)."},
     {"address", address, METH_O, "address(name) -> the address of the loaded library's export name."},
-    {"loops", listLoops, METH_NOARGS, "loops() -> {ufunc: [(type codes, zevra function, two's complement twin)]}."},
+    {"loops", listLoops, METH_NOARGS, "loops() -> {ufunc: [(type codes, zevra function, two's complement twin, scalar form)]}."},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -31,16 +31,16 @@ struct CoreText {
     "'invalid' on its way to the specified result)."
 
 inline constexpr CoreText coreTexts[] = {
-    {"Add", "add", PyUFunc_Zero, nullptr, "x + y, element by element.",
+    {"Add", "add", PyUFunc_Zero, nullptr, "x1 + x2, element by element.",
      "Integers wrap around in the result type; floats are one IEEE operation, rounded once. A widening "
      "loop such as uint8, uint8 -> uint16 (exact sums) is chosen with dtype= or signature=, as numpy "
      "chooses among its own loops."
      ZEVRA_ELEMENTWISE_BITS},
-    {"Subtract", "subtract", PyUFunc_None, nullptr, "x - y, element by element.",
+    {"Subtract", "subtract", PyUFunc_None, nullptr, "x1 - x2, element by element.",
      "Integers wrap around in the result type (uint8, uint8 -> uint16 gives 65535 for 0 - 1); floats are "
      "one IEEE operation, rounded once. Widening loops are chosen with dtype= or signature=."
      ZEVRA_ELEMENTWISE_BITS},
-    {"Multiply", "multiply", PyUFunc_One, nullptr, "x * y, element by element.",
+    {"Multiply", "multiply", PyUFunc_One, nullptr, "x1 * x2, element by element.",
      "Integers keep the low bits of the product in the result type; the widening loops are exact. Floats "
      "are one IEEE operation, rounded once. Widening loops are chosen with dtype= or signature=."
      ZEVRA_ELEMENTWISE_BITS},
@@ -48,12 +48,12 @@ inline constexpr CoreText coreTexts[] = {
      "The most negative integer stays itself; a float has its sign bit flipped and nothing else (NaN "
      "payloads kept, no floating-point flag raised)."
      ZEVRA_ELEMENTWISE_BITS},
-    {"MultiplyAdd", "multiply_add", PyUFunc_None, nullptr, "x * y + z, element by element.",
-     "The product is rounded, then the sum: never a fused multiply-add. Where y is one value for a whole "
-     "run (a scalar, or an axis numpy broadcasts), the form that takes y as a scalar and adds into z in "
-     "place runs; both give the same bits."
+    {"MultiplyAdd", "multiply_add", PyUFunc_None, nullptr, "x1 * x2 + x3, element by element.",
+     "The product is rounded, then the sum: never a fused multiply-add. Where x2 is one value for a whole "
+     "run (a scalar, or an axis numpy broadcasts), the form that takes it as a scalar and adds into x3 "
+     "in place runs; both give the same bits."
      ZEVRA_ELEMENTWISE_BITS},
-    {"DotProduct", "dot", PyUFunc_None, "(n),(n)->()", "The sum of x[i] * y[i] along the last axis.",
+    {"DotProduct", "dot", PyUFunc_None, "(n),(n)->()", "The sum of x1[i] * x2[i] along the last axis.",
      "A generalized ufunc over rows: (n),(n)->(), each row summed by one call of the zevra function, with "
      "an accumulator in the element type (float32 rows add in float32). Every Intel core since "
      "Skylake and every AMD Zen adds strictly in order, as the portable code does; the tuned kernels of "

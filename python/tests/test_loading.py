@@ -54,6 +54,28 @@ def test_a_zevra_library_that_cannot_be_loaded_is_an_import_error_naming_it(inst
     assert f"cannot load ZEVRA_LIBRARY={tmp_path / 'missing.so'}" in done.stderr
 
 
+def test_a_library_without_zevras_exports_is_an_import_error_naming_the_export_and_the_file(installed, tmp_path):
+    other = Path("/lib/x86_64-linux-gnu/libm.so.6")
+    if not other.exists():
+        pytest.skip(f"no {other} here")
+    put_library(tmp_path / "prefix" / "lib")
+    done = run_python("import zevra", {"ZEVRA_LIBRARY": str(other)}, installed)
+    assert done.returncode != 0
+    assert f"ImportError: zevra: {other} does not export zevLibrary_Init" in done.stderr, done.stderr
+
+
+def test_the_extension_does_not_need_the_library_to_load(installed):
+    """The ufuncs' module opens the library itself (so that ZEVRA_LIBRARY can choose it): loaded
+    alone, where no libzevra is found, it needs none."""
+    code = ("import glob, importlib.util; "
+            f"spec = importlib.util.spec_from_file_location('zevra._zevra', glob.glob({str(installed / 'zevra')!r} "
+            "+ '/_zevra*.so')[0]); module = importlib.util.module_from_spec(spec); spec.loader.exec_module(module); "
+            "print(module.version)")
+    done = run_python(code, {}, installed)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == zevra.__version__
+
+
 def test_the_prefix_the_package_is_installed_under(installed, tmp_path):
     library = put_library(tmp_path / "prefix" / "lib")
     done = run_python(PRINT_PATH, {}, installed)
