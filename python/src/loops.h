@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include <xmmintrin.h>
@@ -26,6 +27,11 @@ namespace zevra::python {
 // 512 elements: the blocks of a three-input call on doubles fill 16 KB, within any level-1 cache,
 // and one call per block costs nothing next to 512 elements of work.
 inline constexpr npy_intp blockLength = 512;
+
+// The elementary functions do the elements after their last whole block of vectors (up to 47 of
+// them) one at a time, several times slower: they get blocks of 8192 elements (as numpy's own
+// buffers), taken from the heap, so that those tails are rare.
+inline constexpr npy_intp longBlockLength = 8192;
 
 // What a loop needs besides its operands: the zevra function, and for a three-input function the
 // form that takes its second input as one scalar and works in place on the third (nullptr when
@@ -139,22 +145,21 @@ void oneByOne(void* f, char* const* args, npy_intp n, const npy_intp* steps)
     }
 }
 
-// Blocks of the inputs that are not direct; a broadcast input (step 0) is spread over its block
-// once.
+// Blocks of the inputs that are not direct, in the buffers given (N inputs' and the results', each
+// of length elements); a broadcast input (step 0) is spread over its block once.
 template <typename S>
-void inBlocks(void* f, char* const* args, npy_intp n, const npy_intp* steps)
+void inBlocks(void* f, char* const* args, npy_intp n, const npy_intp* steps, typename S::Input* const* blocks,
+              typename S::Output* results, npy_intp length)
 {
     using X = typename S::Input;
     using R = typename S::Output;
     constexpr int N = S::inputs;
-    alignas(64) X blocks[N][blockLength];
-    alignas(64) R results[blockLength];
     for (int k = 0; k < N; ++k) {
         if (steps[k] == 0)
-            std::fill(blocks[k], blocks[k] + std::min(n, blockLength), load<X>(args[k]));
+            std::fill(blocks[k], blocks[k] + std::min(n, length), load<X>(args[k]));
     }
-    for (npy_intp done = 0; done < n; done += blockLength) {
-        const npy_intp m = std::min(blockLength, n - done);
+    for (npy_intp done = 0; done < n; done += length) {
+        const npy_intp m = std::min(length, n - done);
         const X* x[N];
         for (int k = 0; k < N; ++k) {
             const char* data = args[k] + done * steps[k];
@@ -174,6 +179,38 @@ void inBlocks(void* f, char* const* args, npy_intp n, const npy_intp* steps)
             scatter(out, steps[N], results, m);
         }
     }
+}
+
+template <typename S>
+void inStackBlocks(void* f, char* const* args, npy_intp n, const npy_intp* steps)
+{
+    alignas(64) typename S::Input blocks[S::inputs][blockLength];
+    alignas(64) typename S::Output results[blockLength];
+    typename S::Input* pointers[S::inputs];
+    for (int k = 0; k < S::inputs; ++k)
+        pointers[k] = blocks[k];
+    inBlocks<S>(f, args, n, steps, pointers, results, blockLength);
+}
+
+// Long blocks from the heap where the elements are more than a stack block holds (and the stack's
+// blocks if the heap has nothing to give).
+template <typename S>
+void inLongBlocks(void* f, char* const* args, npy_intp n, const npy_intp* steps)
+{
+    using X = typename S::Input;
+    using R = typename S::Output;
+    static_assert(sizeof(X) == sizeof(R) && alignof(X) == alignof(R), "one kind of block for inputs and results");
+    const npy_intp length = std::min(n, longBlockLength);
+    void* heap = n > blockLength ? std::malloc(std::size_t(S::inputs + 1) * std::size_t(length) * sizeof(X)) : nullptr;
+    if (!heap) {
+        inStackBlocks<S>(f, args, n, steps);
+        return;
+    }
+    X* pointers[S::inputs];
+    for (int k = 0; k < S::inputs; ++k)
+        pointers[k] = static_cast<X*>(heap) + k * length;
+    inBlocks<S>(f, args, n, steps, pointers, reinterpret_cast<R*>(static_cast<X*>(heap) + S::inputs * length), length);
+    std::free(heap);
 }
 
 template <typename S>
@@ -199,7 +236,7 @@ bool allDirect(char* const* args, const npy_intp* steps)
     return direct<typename S::Output>(args[N], steps[N]);
 }
 
-template <typename S>
+template <typename S, bool longBlocks = false>
 void walk(void* f, char* const* args, npy_intp n, const npy_intp* steps)
 {
     if (n <= 0)
@@ -211,8 +248,10 @@ void walk(void* f, char* const* args, npy_intp n, const npy_intp* steps)
         for (int k = 0; k < S::inputs; ++k)
             x[k] = reinterpret_cast<const typename S::Input*>(args[k]);
         S::call(f, x, reinterpret_cast<typename S::Output*>(args[S::inputs]), n);
+    } else if constexpr (longBlocks) {
+        inLongBlocks<S>(f, args, n, steps);
     } else {
-        inBlocks<S>(f, args, n, steps);
+        inStackBlocks<S>(f, args, n, steps);
     }
 }
 
@@ -276,7 +315,7 @@ void mathLoop(char** args, const npy_intp* dimensions, const npy_intp* steps, vo
 {
     constexpr unsigned flags = 0x3F;
     const unsigned before = _mm_getcsr();
-    walk<Shape<F>>(static_cast<const LoopData*>(data)->function, args, dimensions[0], steps);
+    walk<Shape<F>, true>(static_cast<const LoopData*>(data)->function, args, dimensions[0], steps);
     _mm_setcsr((_mm_getcsr() & ~flags) | (before & flags));
 }
 

@@ -8,7 +8,7 @@ import numpy as np
 
 from zevra import _zevra
 
-# Lengths around the kernels' blocks (up to 32 elements) and the ufunc loops' blocks (512).
+# Lengths around the kernels' blocks (up to 48 elements) and the ufunc loops' blocks (512).
 LENGTHS = [0, 1, 2, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, 129, 511, 512, 513, 1025, 1500]
 
 ELEMENTS = {

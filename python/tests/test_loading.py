@@ -108,3 +108,16 @@ def test_nowhere_is_an_import_error_saying_where_it_looked(installed, tmp_path):
 
 def test_the_binding_is_the_version_of_the_library():
     assert zevra.__version__ == ".".join(map(str, zevra.library_version[:3]))
+
+
+def test_the_package_has_type_stubs_for_every_public_name():
+    import ast
+
+    stubs = ast.parse((PACKAGE / "__init__.pyi").read_text())
+    declared = {node.target.id for node in stubs.body if isinstance(node, ast.AnnAssign)}
+    declared |= {node.name for node in stubs.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
+    assert set(zevra.__all__) | {"__version__"} <= declared
+    assert (PACKAGE / "py.typed").exists()
+    methods = {node.name for node in next(n for n in stubs.body if getattr(n, "name", "") == "Generator").body
+               if isinstance(node, ast.FunctionDef)}
+    assert {name for name in vars(zevra.Generator) if not name.startswith("_")} <= methods

@@ -169,9 +169,9 @@ def misaligned(array):
 def layouts(rng, dtype, output, arity):
     """(description, operands, out) over which a ufunc must give the bits of its contiguous call:
     strided, reversed, transposed, broadcast, misaligned and in-place operands, and strided and
-    misaligned outputs, each at lengths around the loop's block of 512."""
+    misaligned outputs, each at lengths around the loops' blocks of 512 and 8192 elements."""
     dtype = np.dtype(dtype)
-    for n in [7, 511, 513, 1500]:
+    for n in [7, 511, 513, 1500, 17000]:
         base = [random_array(rng, dtype, 2 * n, offset=k * dtype.itemsize) for k in range(arity)]
         yield "strided", [b[::2] for b in base], None
         yield "reversed", [b[n - 1::-1] for b in base], None
