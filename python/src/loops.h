@@ -1,9 +1,9 @@
 // The inner loops of zevra's ufuncs. numpy hands a loop n elements of each operand, each with
 // its own step in bytes, and leaves them where they are unless it has to cast them; the zevra
 // functions take contiguous arrays. Operands that are contiguous and element aligned go to the
-// function as they are; the others are gathered into blocks on the stack, and a strided result is
-// scattered from one. An element's result depends on its inputs alone, never on its position, so
-// blocks give the bits of one call over the whole array.
+// function as they are; the others are gathered into blocks, and a strided result is scattered
+// from one. An element's result depends on its inputs alone, never on its position, so blocks
+// give the bits of one call over the whole array.
 //
 // No loop touches Python: numpy runs them without the GIL.
 #pragma once
@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <Python.h>
 #define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
@@ -58,7 +58,16 @@ T load(const char* data)
 template <typename T>
 void gather(T* to, const char* from, npy_intp step, npy_intp n)
 {
-    for (npy_intp i = 0; i < n; ++i)
+    npy_intp i = 0;
+    if constexpr (sizeof(T) == 8) {
+        // Two elements to a 16-byte store: moves of bits, whatever the type.
+        for (; i + 2 <= n; i += 2) {
+            __m128d pair = _mm_loadl_pd(_mm_setzero_pd(), reinterpret_cast<const double*>(from + i * step));
+            pair = _mm_loadh_pd(pair, reinterpret_cast<const double*>(from + (i + 1) * step));
+            _mm_storeu_pd(reinterpret_cast<double*>(to + i), pair);
+        }
+    }
+    for (; i < n; ++i)
         std::memcpy(to + i, from + i * step, sizeof(T));
 }
 
@@ -342,7 +351,9 @@ void reductionLoop(char** args, const npy_intp* dimensions, const npy_intp* step
     X* buffers[N];
     void* heap = nullptr;
     if (copies && n > stackLength) {
-        heap = PyMem_RawMalloc(std::size_t(N * n) * sizeof(X) + 64);
+        constexpr npy_intp perLine = 64 / sizeof(X);
+        const npy_intp spacing = (n + perLine - 1) / perLine * perLine; // every copy at a 64-byte boundary
+        heap = PyMem_RawMalloc(std::size_t(N * spacing) * sizeof(X) + 64);
         if (!heap) {
             PyGILState_STATE state = PyGILState_Ensure();
             PyErr_NoMemory();
@@ -351,7 +362,7 @@ void reductionLoop(char** args, const npy_intp* dimensions, const npy_intp* step
         }
         char* aligned = static_cast<char*>(heap) + (64 - reinterpret_cast<std::uintptr_t>(heap) % 64) % 64;
         for (int k = 0; k < N; ++k)
-            buffers[k] = reinterpret_cast<X*>(aligned) + k * n;
+            buffers[k] = reinterpret_cast<X*>(aligned) + k * spacing;
     } else {
         for (int k = 0; k < N; ++k)
             buffers[k] = stack[k];

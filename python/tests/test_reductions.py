@@ -94,3 +94,10 @@ def test_the_sums_are_within_rounding_of_the_exact_ones(dtype, rng):
     big = np.array([2.0**24] + [1.0] * 3, dtype)
     if dtype == np.float32:
         assert zevra.dot(big, np.ones(4, dtype)) == 2.0**24
+
+
+def test_a_row_too_long_to_copy_is_a_memory_error():
+    """A broadcast row of 2**44 elements takes no memory, but its copy would: numpy raises the
+    loop's MemoryError."""
+    with pytest.raises(MemoryError):
+        zevra.sum_squares(np.broadcast_to(np.float64(1.0), (1, 2**44)))
