@@ -160,21 +160,14 @@ bool hasTwin(const Entry& e)
     return std::all_of(e.types, e.types + e.inputs + 1, [&](char t) { return t == e.types[0]; });
 }
 
+// numpy's name of a type ("uint8"); the descriptors of the built-in types live as long as numpy.
 const char* typeName(char type)
 {
-    switch (type) {
-    case NPY_UINT8: return "uint8";
-    case NPY_INT8: return "int8";
-    case NPY_UINT16: return "uint16";
-    case NPY_INT16: return "int16";
-    case NPY_UINT32: return "uint32";
-    case NPY_INT32: return "int32";
-    case NPY_UINT64: return "uint64";
-    case NPY_INT64: return "int64";
-    case NPY_FLOAT32: return "float32";
-    case NPY_FLOAT64: return "float64";
-    default: return "?";
-    }
+    PyArray_Descr* descr = PyArray_DescrFromType(type);
+    const char* name = descr->typeobj->tp_name;
+    Py_DECREF(descr);
+    const char* dot = std::strrchr(name, '.');
+    return dot ? dot + 1 : name;
 }
 
 char typeCharacter(char type)

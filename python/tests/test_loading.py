@@ -121,3 +121,10 @@ def test_the_package_has_type_stubs_for_every_public_name():
     methods = {node.name for node in next(n for n in stubs.body if getattr(n, "name", "") == "Generator").body
                if isinstance(node, ast.FunctionDef)}
     assert {name for name in vars(zevra.Generator) if not name.startswith("_")} <= methods
+
+
+def test_the_library_is_loaded_and_initialised_once():
+    from zevra import _zevra
+
+    with pytest.raises(RuntimeError, match="loaded already"):
+        _zevra.load(zevra.library_path)

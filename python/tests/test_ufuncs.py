@@ -289,6 +289,14 @@ def test_the_elementary_functions_raise_no_floating_point_warning_and_arithmetic
             zevra.multiply(np.array([0.0]), np.array([inf]))
 
 
+def test_the_ufuncs_pickle_by_name_as_numpys_do():
+    """What dask and distributed send to their workers."""
+    import pickle
+
+    for name in ELEMENTWISE + ["dot", "sum_squares"]:
+        assert pickle.loads(pickle.dumps(getattr(zevra, name))) is getattr(zevra, name)
+
+
 def test_each_ufunc_says_its_loops_and_what_it_guarantees():
     for name in ELEMENTWISE:
         ufunc = getattr(zevra, name)
