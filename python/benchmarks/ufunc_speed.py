@@ -110,7 +110,7 @@ def main():
     parser.add_argument("--quick", action="store_true", help="fewer rounds and sizes, for a smoke test")
     options = parser.parse_args()
     sizes = [10, 1000, 100_000] if options.quick else [10, 1000, 10_000, 100_000, 10_000_000]
-    rounds, budget = (3, 2e5) if options.quick else (15, 3e6)
+    rounds, budget = (3, 2e5) if options.quick else (21, 4e6)
     timer = c_timer()
     print(f"zevra {zevra.__version__} ({zevra.library_path}) on {zevra.processor()['full_name']}, numpy {np.__version__}, "
           f"processors {sorted(os.sched_getaffinity(0))}")
