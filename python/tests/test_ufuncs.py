@@ -47,7 +47,9 @@ def test_multiply_add_with_one_multiplier_gives_the_bits_of_the_scalar_form(name
     a new array, into x3 itself, into x1 itself, into strided and broadcast operands."""
     dtype = loop_dtypes(types)[1]
     (_, export, _, scalar), = [loop for loop in _zevra.loops()[name] if loop[0] == types]
-    for length in [1, 2, 17, 511, 513, 1500]:
+    # A broadcast x2 of a call up to 8192 elements numpy copies into its buffer; beyond, the loop
+    # gets it with a step of 0.
+    for length in [1, 2, 17, 511, 513, 1500, 17000]:
         x, z = random_array(rng, dtype, length), random_array(rng, dtype, length, offset=dtype.itemsize)
         s = dtype.type(rng.standard_normal())
         expected = call_c(scalar, x, np.array([s]), z)
