@@ -76,7 +76,8 @@ def test_a_zevra_info_named_by_zevra_info_must_describe_this_library(tmp_path, m
             _processor.zevra_info.cache_clear()
 
 
-@pytest.mark.parametrize("printed", ["[]", '"zevra"', "42", '{"version": 5}', '{"microarchitecture": []}', "not json"])
+@pytest.mark.parametrize("printed", ["[]", '"zevra"', "42", '{"version": 5}', '{"microarchitecture": []}',
+                                     '{"implementations": "none"}', "not json"])
 def test_a_zevra_info_that_prints_other_json_counts_as_missing(printed, tmp_path, monkeypatch):
     """Found beside the library or on PATH, it is passed over; named by ZEVRA_INFO, refused."""
     program = tmp_path / "zevra-info"
@@ -90,7 +91,7 @@ def test_a_zevra_info_that_prints_other_json_counts_as_missing(printed, tmp_path
         assert description["implementations"] is None and description["zevra_info"] is None
         monkeypatch.setenv("ZEVRA_INFO", str(program))
         _processor.zevra_info.cache_clear()
-        with pytest.raises(RuntimeError, match=f"ZEVRA_INFO={program}"):
+        with pytest.raises(RuntimeError, match="printed no zevra-info description|describes zevra"):
             zevra.processor()
     finally:
         _processor.zevra_info.cache_clear()

@@ -51,10 +51,10 @@ def test_an_integer_seed_is_expanded_by_splitmix64():
 def test_an_all_zero_seed_or_state_is_refused():
     """WELL1024a from 32 zero words gives zeros forever."""
     for seed in ([0] * 32, np.zeros(32, np.uint32)):
-        with pytest.raises(ValueError, match="all zero"):
+        with pytest.raises(ValueError, match="32 zeros"):
             zevra.Generator(seed)
     generator = zevra.Generator()
-    with pytest.raises(ValueError, match="all zero"):
+    with pytest.raises(ValueError, match="32 zeros"):
         generator.state = {"state": [0] * 32, "index": 3}
     assert generator.random32(8).tolist() == FIRST_RAW
 

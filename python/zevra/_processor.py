@@ -76,23 +76,27 @@ def _zevra_info_candidates():
 
 
 def _describes_this_library(info):
-    """Whether zevra-info's JSON describes the loaded library on this processor; JSON of any other
-    shape does not."""
     version = ".".join(str(part) for part in _library.version)
-    try:
-        return (info.get("version") == version and info.get("processor") == "running"
-                and info["microarchitecture"]["value"] == _microarchitecture()
-                and all(info[f"{group}_features"]["mask"] == f"0x{read():016x}" for group, read in _masks.items())
-                and isinstance(info["implementations"], dict))
-    except (AttributeError, KeyError, TypeError):
-        return False
+    return (info.get("version") == version and info.get("processor") == "running" and "implementations" in info
+            and info.get("microarchitecture", {}).get("value") == _microarchitecture()
+            and all(info.get(f"{group}_features", {}).get("mask") == f"0x{read():016x}"
+                    for group, read in _masks.items()))
 
 
 def _run_zevra_info(program):
+    """The description that program --json prints; RuntimeError if it fails or prints anything
+    else than a description (a program of that name that is not zevra-info, or a broken one)."""
     done = subprocess.run([str(program), "--json"], capture_output=True, text=True, timeout=60, check=False)
     if done.returncode != 0:
         raise RuntimeError(f"{program} --json failed ({done.returncode}): {done.stderr.strip()}")
-    return json.loads(done.stdout)
+    try:
+        info = json.loads(done.stdout)
+    except ValueError:
+        info = None
+    objects = ["microarchitecture", "implementations"] + [f"{group}_features" for group in _masks]
+    if not isinstance(info, dict) or not all(isinstance(info.get(key, {}), dict) for key in objects):
+        raise RuntimeError(f"{program} --json printed no zevra-info description")
+    return info
 
 
 @lru_cache(maxsize=None)
@@ -101,15 +105,10 @@ def zevra_info():
     version on this processor, or (None, None). An explicit ZEVRA_INFO must be such a one."""
     explicit = os.environ.get("ZEVRA_INFO")
     if explicit:
-        try:
-            info = _run_zevra_info(explicit)
-        except ValueError:
-            raise RuntimeError(f"ZEVRA_INFO={explicit} does not print JSON") from None
+        info = _run_zevra_info(explicit)
         if not _describes_this_library(info):
-            version = info.get("version") if isinstance(info, dict) else None
-            raise RuntimeError(f"ZEVRA_INFO={explicit} describes zevra {version}, not the loaded library "
-                               f"{_library.path}" if isinstance(version, str) else
-                               f"ZEVRA_INFO={explicit} prints JSON that is not a zevra-info description")
+            raise RuntimeError(f"ZEVRA_INFO={explicit} describes zevra {info.get('version')}, not the loaded "
+                               f"library {_library.path}")
         return explicit, info
     for candidate in _zevra_info_candidates():
         if not candidate.is_file() or not os.access(candidate, os.X_OK):

@@ -62,7 +62,7 @@ def splitmix64_words(seed):
 
 def _words(name, value):
     """32 state or seed words as a contiguous uint32 array; TypeError or ValueError otherwise.
-    All-zero words are refused: WELL1024a would give zeros forever."""
+    32 zeros are refused: WELL1024a would give zeros forever."""
     words = np.asarray(value)
     if words.dtype.kind not in "ui" or words.ndim == 0:
         raise TypeError(f"{name} must be an integer or 32 integers from 0 to 2**32 - 1, not {type(value).__name__}"
@@ -72,7 +72,7 @@ def _words(name, value):
     if words.min() < 0 or words.max() > _WORD:
         raise ValueError(f"{name} words must lie from 0 to 2**32 - 1")
     if not words.any():
-        raise ValueError(f"{name} must not be all zero: the generator would give zeros forever")
+        raise ValueError(f"{name} must not be 32 zeros: the generator would give zeros forever")
     return np.ascontiguousarray(words, dtype=np.uint32)
 
 
@@ -116,7 +116,7 @@ class Generator:
             words = _seed_words(seed)
             status = _init_seed(ctypes.byref(self._record), words.ctypes.data)
         if status == STATUS_INVALID_ARGUMENT:
-            raise ValueError("the library refuses this seed")
+            raise ValueError("seed must not be 32 zeros: the generator would give zeros forever")
         assert status == STATUS_OK, status
 
     @property
