@@ -96,28 +96,32 @@ constexpr Entry entries[] = {ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_PYTHON_ENTRY)};
 #undef ZEVRA_PYTHON_ENTRY
 constexpr std::size_t exportCount = std::size(entries);
 
-constexpr const CoreText* coreTextOf(std::string_view operation)
+template <typename Text, std::size_t size>
+constexpr const Text* textOf(const Text (&texts)[size], std::string_view operation)
 {
-    for (const CoreText& text : coreTexts) {
+    for (const Text& text : texts) {
         if (text.operation == operation)
             return &text;
     }
     return nullptr;
 }
 
-constexpr const MathText* mathTextOf(std::string_view operation)
+// (With booleans, not pointers: gcc's -fsanitize=undefined makes a comparison with null
+// non-constant.)
+template <typename Text, std::size_t size>
+constexpr bool listed(const Text (&texts)[size], std::string_view operation)
 {
-    for (const MathText& text : mathTexts) {
+    for (const Text& text : texts) {
         if (text.operation == operation)
-            return &text;
+            return true;
     }
-    return nullptr;
+    return false;
 }
 
 constexpr bool everyExportHasItsUfunc()
 {
     for (const Entry& e : entries) {
-        if (e.family == "Core" ? !coreTextOf(e.operation) : !mathTextOf(e.operation))
+        if (e.family == "Core" ? !listed(coreTexts, e.operation) : !listed(mathTexts, e.operation))
             return false;
     }
     return true;
@@ -352,7 +356,7 @@ bool makeUfuncs(PyObject* module)
     for (const Entry& e : entries) {
         if (e.family != "Math")
             continue;
-        const MathText& text = *mathTextOf(e.operation);
+        const MathText& text = *textOf(mathTexts, e.operation);
         char name[32];
         snakeCase(e.operation, name, sizeof(name));
         if (!addUfunc(module, makeUfunc(e.operation, name, PyUFunc_None, nullptr, text.summary, text.accuracy), name))
