@@ -91,7 +91,7 @@ constexpr Entry entry(std::string_view name)
     return e;
 }
 
-#define ZEVRA_PYTHON_ENTRY(name) entry<decltype(&::name), roleOf(#name), familyOf(#name) == "Math">(#name),
+#define ZEVRA_PYTHON_ENTRY(name, ...) entry<decltype(&::name), roleOf(#name), familyOf(#name) == "Math">(#name),
 constexpr Entry entries[] = {ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_PYTHON_ENTRY)};
 #undef ZEVRA_PYTHON_ENTRY
 constexpr std::size_t exportCount = std::size(entries);
