@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/elementwise_functions.h"
-#include "support/recorded.h"
+#include "tests/support/recorded.h"
 
 namespace {
 using namespace zevra::rows;

@@ -5,7 +5,7 @@
 #include "tests/lanes/lanes_check.h"
 #include "tests/lanes/math_instances.h"
 
-namespace zevra::bulldozer {
+namespace zevra::ZEVRA_BULLDOZER_NAMESPACE {
 
 void checkAvxFmaLanes(const test::LanesInputs& in, test::LanesReport& report)
 {
@@ -15,4 +15,4 @@ void checkAvxFmaLanes(const test::LanesInputs& in, test::LanesReport& report)
 
 const test::MathInstances avxFmaMathInstances{"AvxFma", true, mathInstancesOf<simd::AvxFma>};
 
-} // namespace zevra::bulldozer
+} // namespace zevra::ZEVRA_BULLDOZER_NAMESPACE

@@ -1,5 +1,5 @@
 // The Math functions over a lanes type, with the reference's parameters and with those that the
-// kernels state, walked like a kernel: the same source that the kernels will instantiate, checked
+// kernels state, walked like a kernel: the same source that the kernels instantiate, checked
 // here against its scalar instantiation (tests/math_lanes_test.cpp). Included by the files built
 // for each instruction set, so everything here has internal linkage.
 #pragma once
