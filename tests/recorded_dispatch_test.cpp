@@ -200,7 +200,7 @@ TEST(DispatchOnRecordedProcessors, ElementwiseKernelsRunWhereTheChainReachesNeha
                 continue;
             ++all;
             ASSERT_NE(row.kind, nullptr) << where << ": " << row.exportName;
-            if (row.kind->microarchitecture == zevCpuMicroarchitectureNehalem) {
+            if (row.kind->generation->microarchitecture == zevCpuMicroarchitectureNehalem) {
                 ++kernels;
                 if (c.nehalemKernels == 17) {
                     EXPECT_NE(row.kind, &NehalemSSE4_1) << where << ": " << row.exportName;

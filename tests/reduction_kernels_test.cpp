@@ -298,7 +298,7 @@ TEST_P(ReductionExample, EachKernelGivesItsOwnSum)
         std::optional<double> wanted;
         if (row.kind == &Portable)
             wanted = example.portable;
-        else if (row.kind->microarchitecture == zevCpuMicroarchitectureNehalem)
+        else if (row.kind->generation->microarchitecture == zevCpuMicroarchitectureNehalem)
             wanted = example.nehalem;
         else if (row.kind == &SandyBridgeAVX)
             wanted = example.sandyBridge;
