@@ -16,7 +16,7 @@ struct ChosenRow {
     const RowKind* kind; // null when the slot holds no implementation of its table
 };
 
-#define ZEVRA_COUNT(name) +1
+#define ZEVRA_COUNT(name, ...) +1
 inline constexpr std::size_t computationalExportCount = 0 ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_COUNT);
 #undef ZEVRA_COUNT
 
@@ -39,7 +39,7 @@ inline ChosenRows chosenRows(const Slots& slots)
 {
     ChosenRows rows{};
     std::size_t i = 0;
-#define ZEVRA_CHOSEN(name) rows[i++] = {#name, kindOfChosenRow(tables::name, slots.name)};
+#define ZEVRA_CHOSEN(name, ...) rows[i++] = {#name, kindOfChosenRow(tables::name, slots.name)};
     ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_CHOSEN)
 #undef ZEVRA_CHOSEN
     return rows;

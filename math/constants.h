@@ -53,6 +53,14 @@ constexpr double ln2Trailing(Ln2Split split)
     return split == Ln2Split::highLow ? LN2_LO : LN2_TAIL;
 }
 
+// A function's parameters under their name: each function lists every implementation's as
+// `variants`, which the tests instantiate over every lanes type.
+template <class Variant>
+struct Named {
+    const char* name;
+    Variant variant;
+};
+
 // A constant (of L::constant or L::integer) for the N vectors of a block, in a register: loaded
 // once. Left to the compiler, it is folded into each vector's operation as a memory operand, a
 // load per vector, and the loads rather than the arithmetic bound the block.

@@ -12,7 +12,7 @@ namespace {
 
 TEST(BeforeInit, SlotsHoldThePortableImplementations)
 {
-#define CHECK(name) EXPECT_EQ(zevra::slots.name, &zevra::portable::name) << #name;
+#define CHECK(name, ...) EXPECT_EQ(zevra::slots.name, &zevra::portable::name) << #name;
     ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
 
@@ -30,7 +30,7 @@ TEST(BeforeInit, EveryComputationalExportComputesThePortableResults)
 {
     int checked = 0;
     for (const std::size_t length : {std::size_t(1), std::size_t(37)}) {
-#define CHECK(name)                                                                                  \
+#define CHECK(name, ...)                                                                                  \
         {                                                                                            \
             zevra::test::ComputationalArguments exported(length, 17), portable(length, 17);          \
             EXPECT_EQ(exported.call(&::name), zevStatusOk) << #name;                                  \

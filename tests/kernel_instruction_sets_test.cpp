@@ -160,7 +160,7 @@ void checkTunedRows(const char* exportName, const zevra::DispatchEntry<Function>
 TEST(KernelInstructionSets, EveryKernelUsesOnlyWhatItsRowRequires)
 {
     int checked = 0;
-#define CHECK(name) checkTunedRows(#name, zevra::tables::name, checked);
+#define CHECK(name, ...) checkTunedRows(#name, zevra::tables::name, checked);
     ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
     EXPECT_GE(checked, 32 + 46 + 13 + 14); // element-wise, their AVX2 rows, reductions, Math
@@ -209,7 +209,7 @@ TEST(KernelInstructionSets, BulldozerCodeFusesWithFourOperandFma4Only)
     }
 
     std::size_t rows = 0;
-#define COUNT(name)                                                                      \
+#define COUNT(name, ...)                                                                      \
     for (const auto* row = zevra::tables::name; !zevra::isGenericRow(*row); ++row)      \
         rows += row->microarchitecture == zevCpuMicroarchitectureBulldozer;
     ZEVRA_COMPUTATIONAL_EXPORTS(COUNT)

@@ -101,7 +101,7 @@ void expectEntryPoints(const std::string& file, bool branchTargets)
     }
 
     int checked = 0;
-#define CHECK(name)                                                                                  \
+#define CHECK(name, ...)                                                                                  \
     {                                                                                                \
         const std::vector<std::string> code = instructionsOf(#name, file);                          \
         ASSERT_FALSE(sizes[#name].empty()) << #name << " not in " << file;                          \

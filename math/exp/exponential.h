@@ -93,6 +93,9 @@ inline constexpr Variant bulldozer{
     .ln2 = Ln2Split::roundedTail,
 };
 
+inline constexpr Named<Variant> variants[] = {
+    {"reference", reference}, {"nehalem", nehalem}, {"sandyBridge", sandyBridge}, {"bulldozer", bulldozer}};
+
 } // namespace exp
 
 template <class L, exp::Variant variant>

@@ -9,11 +9,8 @@
 
 namespace zevra::ZEVRA_BULLDOZER_NAMESPACE {
 
-zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using Blocks = math::Logarithm<simd::AvxFma, math::log::formB>;
-    using OneAtATime = math::Logarithm<simd::AvxFma, math::log::formARoundedLn2>;
-    return math::walk<math::Blocks{.vectors = 6, .alignment = 32, .halves = true}, Blocks, OneAtATime>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Log_V64f_V64f, (math::Blocks{.vectors = 6, .alignment = 32, .halves = true}),
+                          math::Logarithm<simd::AvxFma, math::log::formB>,
+                          math::Logarithm<simd::AvxFma, math::log::formARoundedLn2>)
 
 } // namespace zevra::ZEVRA_BULLDOZER_NAMESPACE

@@ -121,6 +121,9 @@ inline constexpr Variant formARoundedLn2{
     .ln2 = Ln2Split::roundedTail,
 };
 
+inline constexpr Named<Variant> variants[] = {
+    {"reference", reference}, {"formA", formA}, {"formB", formB}, {"formARoundedLn2", formARoundedLn2}};
+
 } // namespace log
 
 template <class L, log::Variant variant>

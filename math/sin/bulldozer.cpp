@@ -8,10 +8,7 @@
 
 namespace zevra::ZEVRA_BULLDOZER_NAMESPACE {
 
-zevStatus zevMath_Sin_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using Lanes = math::Sine<simd::AvxFma, math::sin::fourLanes>;
-    return math::walk<math::Blocks{.vectors = 5, .alignment = 32, .halves = true}, Lanes>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Sin_V64f_V64f, (math::Blocks{.vectors = 5, .alignment = 32, .halves = true}),
+                          math::Sine<simd::AvxFma, math::sin::fourLanes>)
 
 } // namespace zevra::ZEVRA_BULLDOZER_NAMESPACE

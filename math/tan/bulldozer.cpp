@@ -10,10 +10,7 @@
 
 namespace zevra::ZEVRA_BULLDOZER_NAMESPACE {
 
-zevStatus zevMath_Tan_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using Lanes = math::Tangent<simd::AvxFma, math::tan::bulldozer>;
-    return math::walk<math::Blocks{.vectors = 5, .alignment = 32, .halves = true}, Lanes>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Tan_V64f_V64f, (math::Blocks{.vectors = 5, .alignment = 32, .halves = true}),
+                          math::Tangent<simd::AvxFma, math::tan::bulldozer>)
 
 } // namespace zevra::ZEVRA_BULLDOZER_NAMESPACE

@@ -35,6 +35,8 @@ inline constexpr Variant bulldozer{.division = Division::reciprocalRefinement};
 
 inline constexpr int NEWTON_STEPS = 3; // each doubles the 12 good bits of the estimate
 
+inline constexpr Named<Variant> variants[] = {{"reference", reference}, {"bulldozer", bulldozer}};
+
 } // namespace tan
 
 template <class L, tan::Variant variant>

@@ -13,6 +13,6 @@ void checkAvxFmaLanes(const test::LanesInputs& in, test::LanesReport& report)
     checkLanes<simd::AvxFma128>("AvxFma128", in, report);
 }
 
-const test::MathInstances avxFmaMathInstances{"AvxFma", true, mathInstancesOf<simd::AvxFma>};
+const test::MathInstances avxFmaMathInstances{"AvxFma", true, mathInstancesOf<simd::AvxFma>.data()};
 
 } // namespace zevra::ZEVRA_BULLDOZER_NAMESPACE

@@ -87,7 +87,7 @@ inline ChosenRows selectionOn(const ProcessorInfo& info)
 inline bool tableHasKind(std::string_view exportName, const RowKind& kind)
 {
     bool found = false;
-#define ZEVRA_FIND(name)                                                              \
+#define ZEVRA_FIND(name, ...)                                                              \
     if (exportName == #name)                                                          \
         for (const auto* row = tables::name;; ++row) {                                \
             if (rowKindOf(*row) == &kind)                                             \
