@@ -226,8 +226,7 @@ TEST(Fma3Twin, EveryBulldozerRowHasOne)
 #define CHECK(name, ...) expectTwin(#name, zevra::tables::name, &zevra::bulldozer_fma3::name, rows);
     ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
-    if (rows == 0)
-        GTEST_SKIP() << "no Bulldozer rows yet";
+    EXPECT_GT(rows, 0);
 }
 
 } // namespace

@@ -1,10 +1,5 @@
 // Selection on recorded processors: what identification finds on real machines, and which
-// row kind each export's slot receives there.
-//
-// Two views of the same cases. "Layouts" run selection over tables laid out as the kernels will
-// fill them (each export's tuned rows, in table order), so the chain and mask logic is checked
-// on real processors now. The library's own tables are checked too: where a table already holds
-// the row the case expects, its slot must receive it; until the kernel lands it is the generic row.
+// row kind each export's slot receives there from the library's own tables.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -22,44 +17,22 @@ using zevra::ProcessorInfo;
 using zevra::RecordedSettings;
 using zevra::RowKind;
 
-struct Layout {
-    const char* exportName;
-    std::vector<const RowKind*> tuned;
+// The exports whose choice each case states: an element-wise table of every shape of rows, the
+// reductions, every Math function. A kernel added to one of their tables changes the expectations
+// of the processors that then take it.
+const char* const exports[] = {
+    "zevCore_Add_V8uV8u_V8u",          "zevCore_Add_V8uV8u_V16u",          "zevCore_Add_V32fV32f_V32f",
+    "zevCore_DotProduct_V32fV32f_S32f", "zevCore_DotProduct_V64fV64f_S64f", "zevCore_SumSquares_V64f_S64f",
+    "zevMath_Exp_V64f_V64f",           "zevMath_Log_V64f_V64f",            "zevMath_Sin_V64f_V64f",
+    "zevMath_Tan_V64f_V64f",           "zevCore_Negate_V32f_V32f",         "zevCore_Multiply_V8uV8u_V8u",
 };
-
-// The element-wise tables and the Math tables end with the portable code in AVX2 lanes; the
-// reductions' do not, since lanes would reorder their sums.
-const Layout layouts[] = {
-    {"zevCore_Add_V8uV8u_V8u", {&NehalemSSE2, &PortableAVX2}},
-    {"zevCore_Add_V8uV8u_V16u", {&NehalemSSE4_1, &PortableAVX2}},
-    {"zevCore_Add_V32fV32f_V32f", {&NehalemSSE, &PortableAVX2}},
-    {"zevCore_DotProduct_V32fV32f_S32f", {&NehalemSSE3, &SandyBridgeAVX, &BulldozerFMA4}},
-    {"zevCore_DotProduct_V64fV64f_S64f", {&NehalemSSE2SSE3, &SandyBridgeAVX, &BulldozerFMA4, &BonnellSSE2}},
-    {"zevCore_SumSquares_V64f_S64f", {&NehalemSSE2SSE3, &SandyBridgeAVX, &BulldozerFMA4}},
-    {"zevMath_Exp_V64f_V64f", {&NehalemSSE4_1, &BulldozerFMA4, &SandyBridgeAVX, &PortableAVX2}},
-    {"zevMath_Log_V64f_V64f", {&NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4, &PortableAVX2}},
-    {"zevMath_Sin_V64f_V64f", {&NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4, &PortableAVX2}},
-    {"zevMath_Tan_V64f_V64f", {&BulldozerFMA4, &PortableAVX2}},
-    {"zevCore_Negate_V32f_V32f", {&PortableAVX2}},
-    {"zevCore_Multiply_V8uV8u_V8u", {&PortableAVX2}},
-};
-constexpr std::size_t layoutCount = std::size(layouts);
-
-const RowKind* selectOnLayout(const ProcessorInfo& info, const Layout& layout)
-{
-    using Function = void();
-    std::vector<zevra::DispatchEntry<Function>> table;
-    for (const RowKind* kind : layout.tuned)
-        table.push_back(zevra::row<Function>(*kind, nullptr));
-    table.push_back(zevra::row<Function>(Portable, nullptr));
-    return zevra::rowKindOf(zevra::selectImplementation(table.data(), info));
-}
+constexpr std::size_t exportCount = std::size(exports);
 
 struct SelectionCase {
     const char* name;
     const char* dump;
     RecordedSettings settings;
-    const RowKind* expected[layoutCount]; // in the order of the layouts
+    const RowKind* expected[exportCount]; // in the order of exports
 };
 
 const RowKind* const P = &Portable;
@@ -111,25 +84,14 @@ const SelectionCase selectionCases[] = {
       &NehalemSSE4_1, &NehalemSSE4_1, P, P, P}},
 };
 
-TEST(DispatchOnRecordedProcessors, LayoutsGiveTheExpectedRowKinds)
-{
-    for (const SelectionCase& c : selectionCases) {
-        const ProcessorInfo info = zevra::test::identifyDump(c.dump, c.settings);
-        for (std::size_t i = 0; i < layoutCount; ++i)
-            EXPECT_EQ(selectOnLayout(info, layouts[i])->name, c.expected[i]->name) << c.name << ": " << layouts[i].exportName;
-    }
-}
-
-TEST(DispatchOnRecordedProcessors, LibraryTablesGiveTheExpectedRowWhereItExists)
+TEST(DispatchOnRecordedProcessors, EachExportRunsTheExpectedRowKind)
 {
     for (const SelectionCase& c : selectionCases) {
         const zevra::ChosenRows chosen = zevra::test::selectionOn(zevra::test::identifyDump(c.dump, c.settings));
-        for (std::size_t i = 0; i < layoutCount; ++i) {
-            const char* name = layouts[i].exportName;
-            const RowKind* expected = zevra::test::tableHasKind(name, *c.expected[i]) ? c.expected[i] : P;
-            const RowKind* kind = zevra::chosenKind(chosen, name);
-            ASSERT_NE(kind, nullptr) << c.name << ": " << name;
-            EXPECT_EQ(kind->name, expected->name) << c.name << ": " << name;
+        for (std::size_t i = 0; i < exportCount; ++i) {
+            const RowKind* kind = zevra::chosenKind(chosen, exports[i]);
+            ASSERT_NE(kind, nullptr) << c.name << ": " << exports[i];
+            EXPECT_EQ(kind->name, c.expected[i]->name) << c.name << ": " << exports[i];
         }
     }
 }

@@ -83,7 +83,7 @@ inline ChosenRows selectionOn(const ProcessorInfo& info)
     return chosenRows(slots);
 }
 
-// Whether the library's table of the export holds a row of this kind (kernels land over time).
+// Whether the library's table of the export holds a row of this kind.
 inline bool tableHasKind(std::string_view exportName, const RowKind& kind)
 {
     bool found = false;
