@@ -129,17 +129,23 @@ TEST(MathFunctionList, TheReadmeAccuracyTableHoldsEveryRangeAndEveryRow)
         EXPECT_EQ(rows[i][1], ranges[i].label) << "row " << i;
         EXPECT_EQ(rows[i][2], ranges[i].bound ? boundText(ranges[i].bound) : "-") << "row " << i;
     }
-    const std::set<std::string> columns(header.begin(), header.end());
-    for (const MathExport& function : mathExports)
+    // Every range row of a function has a result for every row of that function's table.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const MathExport& function = exportOf(ranges[i].function);
         for (const auto* row = function.table;; ++row) {
             const zevra::RowKind* kind = zevra::rowKindOf(*row);
             ASSERT_NE(kind, nullptr);
             const std::string name = kind->name, twin = name + " (FMA3 twin)";
-            EXPECT_TRUE(columns.count(name) || columns.count(twin))
-                << function.exportName << ", " << name << ": not a column of the README's accuracy table";
+            std::size_t column = 0;
+            while (column < header.size() && header[column] != name && header[column] != twin)
+                ++column;
+            EXPECT_TRUE(column < header.size() && column < rows[i].size() && !rows[i][column].empty())
+                << function.name << " on " << ranges[i].label << ", " << name
+                << ": no result in the README's accuracy table (rerun zevra-accuracy --readme README.md)";
             if (zevra::isGenericRow(*row))
                 break;
         }
+    }
 }
 
 // Every generation has kinds of rows, and one tuned for a microarchitecture is the first choice
