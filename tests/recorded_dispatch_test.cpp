@@ -91,7 +91,7 @@ TEST(DispatchOnRecordedProcessors, EachExportRunsTheExpectedRowKind)
         for (std::size_t i = 0; i < exportCount; ++i) {
             const RowKind* kind = zevra::chosenKind(chosen, exports[i]);
             ASSERT_NE(kind, nullptr) << c.name << ": " << exports[i];
-            EXPECT_EQ(kind->name, c.expected[i]->name) << c.name << ": " << exports[i];
+            EXPECT_EQ(std::string(kind->name), c.expected[i]->name) << c.name << ": " << exports[i];
         }
     }
 }
