@@ -137,13 +137,14 @@ bool elementwise(std::string_view name)
 // SSE or SSE 2; none on the Atoms, whose chains stop at Bonnell and Saltwell. The AVX2 rows
 // wherever AVX2 and its registers are there and no Nehalem kernel is taken: all 46 on the
 // processors no chain knows, and on a Haswell the 14 exports without a Nehalem kernel (the six
-// Negate, the four MultiplyAdd and four Multiply). The generic rows everywhere else.
+// Negate, the four MultiplyAdd and four Multiply). No element-wise kernel of another generation;
+// the generic rows everywhere else.
 TEST(DispatchOnRecordedProcessors, ElementwiseKernelsRunWhereTheChainReachesNehalem)
 {
     struct Case {
         const char* dump;
         RecordedSettings settings;
-        std::size_t nehalemKernels, avx2Rows;
+        std::size_t nehalemKernels, avx2Rows, otherKernels = 0;
     };
     const Case cases[] = {
         {"intel-nehalem-core-i7-920.txt", {}, 32, 0},         {"intel-sandy-bridge-core-i7-2600k.txt", {}, 32, 0},
@@ -156,7 +157,7 @@ TEST(DispatchOnRecordedProcessors, ElementwiseKernelsRunWhereTheChainReachesNeha
         {"intel-willamette-pentium-4-1700.txt", {}, 0, 0}};
     for (const Case& c : cases) {
         const std::string where = std::string(c.dump) + (c.settings.xcr0 ? ", AVX state not saved" : "");
-        std::size_t kernels = 0, avx2Rows = 0, all = 0;
+        std::size_t kernels = 0, avx2Rows = 0, others = 0, all = 0;
         for (const zevra::ChosenRow& row : zevra::test::selectionOn(zevra::test::identifyDump(c.dump, c.settings))) {
             if (!elementwise(row.exportName))
                 continue;
@@ -169,13 +170,14 @@ TEST(DispatchOnRecordedProcessors, ElementwiseKernelsRunWhereTheChainReachesNeha
                 }
             } else if (row.kind == A) {
                 ++avx2Rows;
-            } else {
-                EXPECT_EQ(row.kind, P) << where << ": " << row.exportName;
+            } else if (row.kind != P) {
+                ++others;
             }
         }
         EXPECT_EQ(all, 46u);
         EXPECT_EQ(kernels, c.nehalemKernels) << where;
         EXPECT_EQ(avx2Rows, c.avx2Rows) << where;
+        EXPECT_EQ(others, c.otherKernels) << where;
     }
 }
 
