@@ -16,10 +16,6 @@ struct ChosenRow {
     const RowKind* kind; // null when the slot holds no implementation of its table
 };
 
-#define ZEVRA_COUNT(name, ...) +1
-inline constexpr std::size_t computationalExportCount = 0 ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_COUNT);
-#undef ZEVRA_COUNT
-
 // The kind of the row whose implementation the slot holds (the generic row included).
 template <class Function>
 const RowKind* kindOfChosenRow(const DispatchEntry<Function>* table, Function* chosen)

@@ -7,6 +7,8 @@
 // brings the other columns of its row in math/functions.h, which X may ignore.
 #pragma once
 
+#include <cstddef>
+
 #include "math/functions.h"
 #include "zevra.h"
 
@@ -67,3 +69,9 @@
 // is named after its export, inside the namespace of its generation (portable, nehalem, ...),
 // so that searching for an export's name finds all of its implementations.
 #define ZEVRA_DECLARE_IMPLEMENTATION(name, ...) decltype(::name) name;
+
+namespace zevra {
+#define ZEVRA_COUNT(name, ...) +1
+inline constexpr std::size_t computationalExportCount = 0 ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_COUNT);
+#undef ZEVRA_COUNT
+} // namespace zevra

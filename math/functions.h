@@ -8,7 +8,8 @@
  * below in words, and a test checks that they agree with it.
  *
  * Plain C preprocessor lists, so that a C or C++ extension can include this file: each list takes
- * the name of a macro and calls it once per row.
+ * the name of a macro and calls it once per row. Included from C++, the file also brings the lane
+ * arithmetic of every function (at its end).
  */
 #ifndef ZEVRA_MATH_FUNCTIONS_H
 #define ZEVRA_MATH_FUNCTIONS_H
@@ -81,5 +82,16 @@
     X(sin, nearHalfPeriods, -1e6, 1e6)                          \
     X(tan, signedMagnitudes, 0x1p-40, 0x1p81)                   \
     X(tan, nearHalfPeriods, -1e6, 1e6)
+
+/*
+ * The lane arithmetic of every function, for the C++ code that instantiates each over every lanes
+ * type (tests/lanes/math_instances.h).
+ */
+#ifdef __cplusplus
+#include "math/exp/exponential.h"
+#include "math/log/logarithm.h"
+#include "math/sin/sine.h"
+#include "math/tan/tangent.h"
+#endif
 
 #endif

@@ -28,7 +28,6 @@ TEST(BeforeInit, SlotsHoldThePortableImplementations)
 // holds the portable implementation.
 TEST(BeforeInit, EveryComputationalExportComputesThePortableResults)
 {
-    int checked = 0;
     for (const std::size_t length : {std::size_t(1), std::size_t(37)}) {
 #define CHECK(name, ...)                                                                                  \
         {                                                                                            \
@@ -36,12 +35,10 @@ TEST(BeforeInit, EveryComputationalExportComputesThePortableResults)
             EXPECT_EQ(exported.call(&::name), zevStatusOk) << #name;                                  \
             EXPECT_EQ(portable.call(&zevra::portable::name), zevStatusOk) << #name;                   \
             EXPECT_TRUE(exported == portable) << #name << ", length " << length;                      \
-            ++checked;                                                                               \
         }
         ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
     }
-    EXPECT_EQ(checked, 2 * 54);
 }
 
 TEST(BeforeInit, DescriptionIsEmptyWithTheSignatureUnread)

@@ -2,7 +2,7 @@
 // reference's parameters and those the kernels state), walked like a kernel: the same source that
 // the kernels instantiate, checked here against its scalar instantiation
 // (tests/math_lanes_test.cpp). Included by the files built for each instruction set, so everything
-// here has internal linkage. A new function's lane arithmetic is included here.
+// here has internal linkage.
 #pragma once
 
 #include <array>
@@ -11,11 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "math/exp/exponential.h"
 #include "math/functions.h"
-#include "math/log/logarithm.h"
-#include "math/sin/sine.h"
-#include "math/tan/tangent.h"
 #include "math/walk.h"
 #include "tests/lanes/lanes_checks.h"
 
