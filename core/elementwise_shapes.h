@@ -58,34 +58,11 @@ ZEVRA_ALWAYS_INLINE typename Lanes::template Register<T> packed(typename Lanes::
 
 enum class AlignmentTarget { result, y };
 
-// Straight loops: a register of x and y loaded unaligned, one packed operation, an aligned store.
-template <class Lanes, class Operation_, class T>
+// Straight loops: a register of x and of y loaded unaligned, one packed operation, an aligned
+// store. Where Out is wider than In (the widening Add and Subtract), half a register of each
+// input is widened in the load (Lanes::loadWidened) and the operation is in the output's width.
+template <class Lanes, class Operation_, class In, class Out = In>
 struct SameWidth {
-    using Operation = Operation_;
-    using Input = T;
-    using Output = T;
-    using Register = typename Lanes::template Register<T>;
-    static constexpr AlignmentTarget target = AlignmentTarget::result;
-    static constexpr std::size_t alignment = sizeof(Register);
-    static constexpr std::size_t elements = Lanes::template lanesOf<T>;
-    struct Operands {
-        Register x, y;
-    };
-
-    ZEVRA_ALWAYS_INLINE static Operands load(const T* x, const T* y)
-    {
-        return {Lanes::loadUnaligned(x), Lanes::loadUnaligned(y)};
-    }
-    ZEVRA_ALWAYS_INLINE static void store(T* result, Operands in)
-    {
-        Lanes::storeAligned(result, packed<Lanes, Operation, T>(in.x, in.y));
-    }
-};
-
-// Straight loops of the widening Add and Subtract: half a register of x and of y widened in the
-// load (Lanes::loadWidened), one packed operation in the output's width, an aligned store.
-template <class Lanes, class Operation_, class In, class Out>
-struct Widened {
     using Operation = Operation_;
     using Input = In;
     using Output = Out;
@@ -97,15 +74,22 @@ struct Widened {
         Register x, y;
     };
 
-    ZEVRA_ALWAYS_INLINE static Operands load(const In* x, const In* y)
+    ZEVRA_ALWAYS_INLINE static Register loadOne(const In* p)
     {
-        return {Lanes::template loadWidened<In, Out>(x), Lanes::template loadWidened<In, Out>(y)};
+        if constexpr (std::is_same_v<In, Out>)
+            return Lanes::loadUnaligned(p);
+        else
+            return Lanes::template loadWidened<In, Out>(p);
     }
+    ZEVRA_ALWAYS_INLINE static Operands load(const In* x, const In* y) { return {loadOne(x), loadOne(y)}; }
     ZEVRA_ALWAYS_INLINE static void store(Out* result, Operands in)
     {
         Lanes::storeAligned(result, packed<Lanes, Operation, Out>(in.x, in.y));
     }
 };
+
+template <class Lanes, class Operation, class In, class Out>
+using Widened = SameWidth<Lanes, Operation, In, Out>;
 
 // Pipelined loops: x loaded unaligned, y the aligned memory operand of the arithmetic instruction
 // itself (ADDPS, MULPD, PMULLW, PMULLD, ...), result stored unaligned.
