@@ -5,8 +5,9 @@ ZEVRA_PREFIX=/opt/zevra pip install --no-build-isolation ./python records /opt/z
 first prefix in which the package looks for libzevra.so.0 (before its own installation prefix
 and the system's loader).
 
-The extension is built against zevra.h and the library's list of computational exports, but not
-linked against the library: it opens the libzevra.so it finds at import time.
+The extension is built against zevra.h, the library's list of computational exports and the list
+of Math functions (math/functions.h), but not linked against the library: it opens the
+libzevra.so it finds at import time.
 """
 
 import os
@@ -39,7 +40,7 @@ extension = Extension(
     "zevra._zevra",
     sources=["src/module.cpp"],
     depends=["src/loops.h", "src/texts.h", str(ROOT / "include" / "zevra.h"),
-             str(ROOT / "library" / "computational_exports.h")],
+             str(ROOT / "library" / "computational_exports.h"), str(ROOT / "math" / "functions.h")],
     include_dirs=[numpy.get_include(), str(ROOT / "include"), str(ROOT)],
     define_macros=[("ZEVRA_VERSION", f'"{version}"')],
     extra_compile_args=["-std=c++20", "-fno-exceptions", "-fno-rtti", "-ffp-contract=off", "-fvisibility=hidden",

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -24,8 +25,9 @@
 #include <numpy/ufuncobject.h>
 
 #include "library/computational_exports.h"
-#include "loops.h"
-#include "texts.h"
+#include "math/functions.h"
+#include "python/src/loops.h"
+#include "python/src/texts.h"
 
 #ifndef ZEVRA_VERSION
 #error "ZEVRA_VERSION: the project's version, given by setup.py from CMakeLists.txt"
@@ -96,38 +98,72 @@ constexpr Entry entries[] = {ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_PYTHON_ENTRY)};
 #undef ZEVRA_PYTHON_ENTRY
 constexpr std::size_t exportCount = std::size(entries);
 
-template <typename Text, std::size_t size>
-constexpr const Text* textOf(const Text (&texts)[size], std::string_view operation)
-{
-    for (const Text& text : texts) {
-        if (text.operation == operation)
-            return &text;
-    }
-    return nullptr;
-}
-
 // (With booleans, not pointers: gcc's -fsanitize=undefined makes a comparison with null
 // non-constant.)
-template <typename Text, std::size_t size>
-constexpr bool listed(const Text (&texts)[size], std::string_view operation)
+constexpr bool hasCoreText(std::string_view operation)
 {
-    for (const Text& text : texts) {
+    for (const CoreText& text : coreTexts) {
         if (text.operation == operation)
             return true;
     }
     return false;
 }
 
-constexpr bool everyExportHasItsUfunc()
+constexpr bool everyCoreOperationHasItsUfunc()
 {
     for (const Entry& e : entries) {
-        if (e.family == "Core" ? !listed(coreTexts, e.operation) : !listed(mathTexts, e.operation))
+        if (e.family == "Core" && !hasCoreText(e.operation))
             return false;
     }
     return true;
 }
-static_assert(everyExportHasItsUfunc(), "a zevCore_* operation without its ufunc in texts.h, or a zevMath_* "
-                                        "function without its text");
+static_assert(everyCoreOperationHasItsUfunc(), "a zevCore_* operation without its ufunc in python/src/texts.h");
+
+// The Math functions as math/functions.h lists them: each export's name in Python, the ranges on
+// which its accuracy is measured (bound 0: measured, not bounded) and its special values, the
+// first row that holds for x deciding.
+struct MathFunction {
+    std::string_view exportName, name;
+};
+constexpr MathFunction mathFunctions[] = {
+#define ZEVRA_PYTHON_MATH(exportName, name, ...) {#exportName, #name},
+    ZEVRA_MATH_FUNCTIONS(ZEVRA_PYTHON_MATH)
+#undef ZEVRA_PYTHON_MATH
+};
+
+struct AccuracyRange {
+    std::string_view name;
+    const char* label;
+    double bound;
+};
+constexpr AccuracyRange accuracyRanges[] = {
+#define ZEVRA_PYTHON_RANGE(name, label, draw, low, high, bound, seed) {#name, label, bound},
+    ZEVRA_MATH_ACCURACY(ZEVRA_PYTHON_RANGE)
+#undef ZEVRA_PYTHON_RANGE
+};
+
+enum class When { above, below, signBit, zero, infinite };
+enum class Value { nan, plusInfinity, minusInfinity, plusZero };
+struct SpecialValue {
+    std::string_view name;
+    When when;
+    double threshold;
+    Value value;
+};
+constexpr SpecialValue specialValues[] = {
+#define ZEVRA_PYTHON_SPECIAL(name, when, threshold, value) {#name, When::when, threshold, Value::value},
+    ZEVRA_MATH_SPECIAL_VALUES(ZEVRA_PYTHON_SPECIAL)
+#undef ZEVRA_PYTHON_SPECIAL
+};
+
+const MathText* mathTextOf(std::string_view name)
+{
+    for (const MathText& text : mathTexts) {
+        if (text.name == name)
+            return &text;
+    }
+    return nullptr;
+}
 
 // The same-width integer functions serve both signednesses: two's complement gives the same bits.
 constexpr char otherSignedness(char type)
@@ -319,21 +355,68 @@ PyObject* makeUfunc(std::string_view operation, const char* name, int identity, 
                                                signature);
 }
 
-// A Math function's ufunc is its operation in lower case with words joined by underscores.
-void snakeCase(std::string_view operation, char* name, std::size_t size)
+// The shortest decimal that reads back as x.
+void shortest(double x, char* text, std::size_t size)
 {
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < operation.size() && at + 2 < size; ++i) {
-        const char c = operation[i];
-        if (c >= 'A' && c <= 'Z') {
-            if (i)
-                name[at++] = '_';
-            name[at++] = char(c - 'A' + 'a');
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, size, "%.*g", digits, x);
+        if (std::strtod(text, nullptr) == x)
+            return;
+    }
+}
+
+// A Math function's lines of help(): its summary, its accuracy and special values from
+// math/functions.h, its notes, and what holds for every Math function.
+void describeMath(std::string_view name, char* summary, std::size_t summarySize, char* details, std::size_t size)
+{
+    const MathText* text = mathTextOf(name);
+    if (text)
+        std::snprintf(summary, summarySize, "%s", text->summary);
+    else
+        std::snprintf(summary, summarySize, "%.*s of each element.", int(name.size()), name.data());
+    details[0] = 0;
+    const char* separator = "Accuracy: at most";
+    double bound = -1.0;
+    for (const AccuracyRange& range : accuracyRanges) {
+        if (range.name != name || range.bound == 0.0)
+            continue;
+        if (range.bound == bound) {
+            appendf(details, size, ", on %s", range.label);
         } else {
-            name[at++] = c;
+            appendf(details, size, "%s %g ulp on %s", separator, range.bound, range.label);
+            separator = "; at most";
+            bound = range.bound;
         }
     }
-    name[at] = 0;
+    appendf(details, size, "%s", bound < 0 ? "Accuracy:" : " (against the exact value, correctly rounded)");
+    separator = bound < 0 ? " measured on" : "; measured, not bounded, on";
+    for (const AccuracyRange& range : accuracyRanges) {
+        if (range.name == name && range.bound == 0.0) {
+            appendf(details, size, "%s %s", separator, range.label);
+            separator = ", on";
+        }
+    }
+    appendf(details, size, ". Special values, the first that holds deciding:");
+    for (const SpecialValue& special : specialValues) {
+        if (special.name != name)
+            continue;
+        char threshold[32];
+        shortest(special.threshold, threshold, sizeof(threshold));
+        switch (special.when) {
+        case When::above: appendf(details, size, " x > %s gives", threshold); break;
+        case When::below: appendf(details, size, " x < %s gives", threshold); break;
+        case When::signBit: appendf(details, size, " a negative number, -0.0 or -inf gives"); break;
+        case When::zero: appendf(details, size, " a zero gives"); break;
+        case When::infinite: appendf(details, size, " an infinity gives"); break;
+        }
+        switch (special.value) {
+        case Value::nan: appendf(details, size, " NaN;"); break;
+        case Value::plusInfinity: appendf(details, size, " +inf;"); break;
+        case Value::minusInfinity: appendf(details, size, " -inf;"); break;
+        case Value::plusZero: appendf(details, size, " +0.0;"); break;
+        }
+    }
+    appendf(details, size, " a NaN gives a NaN. %s%s%s", text ? text->notes : "", text ? " " : "", mathBits);
 }
 
 bool addUfunc(PyObject* module, PyObject* ufunc, const char* name)
@@ -353,13 +436,12 @@ bool makeUfuncs(PyObject* module)
                       text.name))
             return false;
     }
-    for (const Entry& e : entries) {
-        if (e.family != "Math")
-            continue;
-        const MathText& text = *textOf(mathTexts, e.operation);
-        char name[32];
-        snakeCase(e.operation, name, sizeof(name));
-        if (!addUfunc(module, makeUfunc(e.operation, name, PyUFunc_None, nullptr, text.summary, text.accuracy), name))
+    for (const MathFunction& function : mathFunctions) {
+        char summary[128], details[2048];
+        describeMath(function.name, summary, sizeof(summary), details, sizeof(details));
+        const std::string_view operation = operationOf(function.exportName);
+        if (!addUfunc(module, makeUfunc(operation, function.name.data(), PyUFunc_None, nullptr, summary, details),
+                      function.name.data()))
             return false;
     }
     return true;

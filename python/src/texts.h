@@ -1,7 +1,6 @@
-// What each ufunc says in help(): one entry per Core operation (which is also the list of the
-// Core ufuncs, with their names, identities and core dimensions) and one per Math function. A
-// zevCore_* operation or zevMath_* function of the export list without its entry here does not
-// compile.
+// What each ufunc says in help(): one entry per Core operation, which is also the list of the
+// Core ufuncs, with their names, identities and core dimensions (a zevCore_* operation of the
+// export list without its entry here does not compile), and the Math functions' own lines.
 #pragma once
 
 #include <string_view>
@@ -21,14 +20,6 @@ struct CoreText {
 #define ZEVRA_ELEMENTWISE_BITS                                                                      \
     " Every result is the zevra function's, bit for bit, on every layout numpy hands over "          \
     "(strided, broadcast, cast or misaligned operands), and the same on every x86-64 processor."
-
-// The Math functions: where their bits are the same, said once for every one of them.
-#define ZEVRA_MATH_BITS(kernels)                                                                    \
-    " Every Intel core since Skylake and every AMD Zen runs the portable arithmetic (in AVX2 lanes "  \
-    "where it has them): the same bits on all of them. Older processors (Intel up to Haswell, AMD up " \
-    "to Steamroller and Jaguar) run tuned kernels: " kernels " The call raises no floating-point "  \
-    "warning: the status flags carry no meaning here (an infinite or NaN argument may raise "         \
-    "'invalid' on its way to the specified result)."
 
 inline constexpr CoreText coreTexts[] = {
     {"Add", "add", PyUFunc_Zero, nullptr, "x1 + x2, element by element.",
@@ -65,37 +56,44 @@ inline constexpr CoreText coreTexts[] = {
      "order of the additions is that of dot."},
 };
 
+// What help() says of a Math function besides what math/functions.h says of it (its name, where
+// its accuracy is measured and bounded, its special values): what it computes, what sets it
+// apart, and where older processors' kernels differ. A function without its entry here gets its
+// ufunc all the same, with the lines the list gives.
 struct MathText {
-    std::string_view operation;
+    std::string_view name;
     const char* summary;
-    const char* accuracy;
+    const char* notes;
 };
 
 inline constexpr MathText mathTexts[] = {
-    {"Exp", "The exponential e**x of each element.",
-     "Accuracy: at most 1 ulp from the exact value for every double. +inf above 709.782712893384; "
-     "subnormal results from about -708.4, +0.0 below -745.1332191019411. exp(1.0) is "
-     "2.7182818284590455, one ulp above math.e."
-     ZEVRA_MATH_BITS("the Nehalem kernel gives +inf at exactly 709.782712893384, the Nehalem and Sandy "
-                     "Bridge kernels quiet a signaling NaN, the Bulldozer kernel fuses multiply-adds and "
-                     "may differ in the last bit.")},
-    {"Log", "The natural logarithm of each element.",
-     "Accuracy: at most 1.5 ulp from the exact value for every positive double, subnormals included. "
-     "log(+0.0) is -inf; the logarithm of a negative number, of -0.0 and of -inf is NaN."
-     ZEVRA_MATH_BITS("the Nehalem and Sandy Bridge kernels may differ in the last bit where the mantissa "
-                     "is exactly sqrt(2), and give NaNs of either sign for negative inputs; the Bulldozer "
-                     "kernel fuses multiply-adds and may differ in the last bit.")},
-    {"Sin", "The sine of each element, in radians.",
-     "Accuracy: at most 1.5 ulp from the exact value for |x| <= 4e5. Arguments are reduced by multiples "
-     "of pi/2 in three parts, exact while |x| < 411774; beyond, the error grows without bound. "
-     "sin(-0.0) is +0.0."
-     ZEVRA_MATH_BITS("the Nehalem and Sandy Bridge kernels give the same bits; the Bulldozer kernel fuses "
-                     "multiply-adds and may differ in the last bit.")},
-    {"Tan", "The tangent of each element, in radians.",
-     "Accuracy: at most 3 ulp from the exact value for |x| <= 10 (measured: 3.05 ulp on [-4e5, 4e5]). "
-     "Arguments are reduced by multiples of pi/2 in three parts, exact while |x| < 411774; beyond, the "
-     "error grows without bound. tan(-0.0) is +0.0."
-     ZEVRA_MATH_BITS("the only one, Bulldozer's, fuses multiply-adds and may differ in the last bit.")},
+    {"exp", "The exponential e**x of each element.",
+     "exp(1.0) is 2.7182818284590455, one ulp above math.e. Older processors' kernels differ in "
+     "rare cases: the Nehalem kernel gives +inf at exactly 709.782712893384, the Nehalem and Sandy "
+     "Bridge kernels quiet a signaling NaN, the Bulldozer kernel fuses multiply-adds and may differ "
+     "in the last bit."},
+    {"log", "The natural logarithm of each element.",
+     "log(-0.0) is NaN, as of every input with the sign bit set. Older processors' kernels differ in "
+     "rare cases: the Nehalem and Sandy Bridge kernels in the last bit where the mantissa is "
+     "exactly sqrt(2), and in the sign of the NaN of a negative input; the Bulldozer kernel fuses "
+     "multiply-adds and may differ in the last bit."},
+    {"sin", "The sine of each element, in radians.",
+     "sin(-0.0) is +0.0. Arguments are reduced by multiples of pi/2 in three parts, exact while "
+     "|x| < 411774; beyond, the error grows without bound. Of older processors' kernels, the "
+     "Nehalem and Sandy Bridge ones give the same bits; the Bulldozer kernel fuses multiply-adds "
+     "and may differ in the last bit."},
+    {"tan", "The tangent of each element, in radians.",
+     "tan(-0.0) is +0.0. Arguments are reduced by multiples of pi/2 in three parts, exact while "
+     "|x| < 411774; beyond, the error grows without bound. Of older processors' kernels, the only "
+     "one, Bulldozer's, fuses multiply-adds and may differ in the last bit."},
 };
+
+// Said of every Math function.
+inline constexpr const char* mathBits =
+    "Every Intel core since Skylake and every AMD Zen runs the portable arithmetic (in AVX2 lanes where "
+    "it has them): the same bits on all of them; older processors (Intel up to Haswell, AMD up to "
+    "Steamroller and Jaguar) run tuned kernels. The call raises no floating-point warning: the status "
+    "flags carry no meaning here (an infinite or NaN input may raise 'invalid' on its way to the "
+    "specified result).";
 
 } // namespace zevra::python

@@ -117,6 +117,8 @@ def test_the_package_has_type_stubs_for_every_public_name():
     declared = {node.target.id for node in stubs.body if isinstance(node, ast.AnnAssign)}
     declared |= {node.name for node in stubs.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
     assert set(zevra.__all__) | {"__version__"} <= declared
+    assert {"add", "subtract", "multiply", "negate", "multiply_add", "dot", "sum_squares", "exp", "log", "sin",
+            "tan"} <= set(zevra.__all__)
     assert (PACKAGE / "py.typed").exists()
     methods = {node.name for node in next(n for n in stubs.body if getattr(n, "name", "") == "Generator").body
                if isinstance(node, ast.FunctionDef)}

@@ -5,6 +5,7 @@ import functools
 import operator
 import os
 import re
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -308,9 +309,23 @@ def test_each_ufunc_says_its_loops_and_what_it_guarantees():
             assert scalar is None or scalar in ufunc.__doc__
     assert zevra.exp.types == ["d->d"] and zevra.multiply_add.types == ["fff->f", "ddd->d"]
     assert zevra.add.types[:4] == ["bb->b", "bb->h", "BB->B", "BB->H"]
-    for name, bound in [("exp", "1 ulp"), ("log", "1.5 ulp"), ("sin", "1.5 ulp"), ("tan", "3 ulp")]:
-        assert f"Accuracy: at most {bound}" in getattr(zevra, name).__doc__
+    for name, bound in [("exp", "1 ulp on [-745, 710], on [-1, 1]"), ("log", "1.5 ulp on positive doubles"),
+                        ("sin", "1.5 ulp on [-10, 10]"), ("tan", "3 ulp on [-10, 10], on 0 < |x| <= 10")]:
+        assert f"Accuracy: at most {bound}" in " ".join(getattr(zevra, name).__doc__.split())
+    assert "x > 709.782712893384 gives +inf" in " ".join(zevra.exp.__doc__.split())
     assert "two's complement" in zevra.add.__doc__ and "never a fused multiply-add" in zevra.multiply_add.__doc__
+
+
+def test_every_math_function_of_the_list_is_a_ufunc_of_its_name():
+    """math/functions.h names each Math function as Python knows it."""
+    functions = Path(__file__).resolve().parents[2] / "math" / "functions.h"
+    if not functions.exists():
+        pytest.skip(f"no {functions}")
+    listed = re.findall(r"X\((zevMath_\w+), (\w+), \w+\)", functions.read_text())
+    assert listed
+    for export, name in listed:
+        assert [loop[1] for loop in _zevra.loops()[name]] == [export]
+        assert isinstance(getattr(zevra, name), np.ufunc)
 
 
 def test_the_loops_hold_every_core_and_math_function_of_the_header():

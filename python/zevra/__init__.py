@@ -13,10 +13,9 @@ prefix this package is installed under), then through the system's loader. zevLi
 once, on import.
 """
 
-from . import _library
+from . import _library, _zevra
 from ._processor import processor
 from ._random import Generator
-from ._zevra import add, dot, exp, log, multiply, multiply_add, negate, sin, subtract, sum_squares, tan
 from ._zevra import version as __version__
 
 #: The file libzevra was loaded from.
@@ -24,7 +23,9 @@ library_path = _library.path
 #: The library's version: (major, minor, patch level, build).
 library_version = _library.version
 
-__all__ = [
-    "Generator", "add", "dot", "exp", "library_path", "library_version", "log", "multiply", "multiply_add",
-    "negate", "processor", "sin", "subtract", "sum_squares", "tan",
-]
+# The ufuncs, one per Core operation and Math function of the library's lists: add, subtract,
+# multiply, negate, multiply_add, dot, sum_squares, exp, log, sin, tan.
+_ufuncs = {name: getattr(_zevra, name) for name in _zevra.loops()}
+globals().update(_ufuncs)
+
+__all__ = sorted(["Generator", "library_path", "library_version", "processor", *_ufuncs])
