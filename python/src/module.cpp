@@ -482,8 +482,8 @@ PyObject* load(PyObject* module, PyObject* argument)
         return nullptr;
     }
     PyObject* file = PyUnicode_DecodeFSDefault(fileOf(handle, PyBytes_AS_STRING(path)));
-    Py_DECREF(path);
     if (!file) {
+        Py_DECREF(path);
         dlclose(handle);
         return nullptr;
     }
@@ -496,11 +496,16 @@ PyObject* load(PyObject* module, PyObject* argument)
         missing = entries[i].name;
     }
     if (!found) {
-        missingSymbol(PyUnicode_AsUTF8(file), missing);
+        // Named as the caller named it: a library loaded already (libc, say) keeps the name it
+        // was first loaded under.
+        const char* given = PyBytes_AS_STRING(path);
+        missingSymbol(std::strchr(given, '/') ? given : PyUnicode_AsUTF8(file), missing);
+        Py_DECREF(path);
         Py_DECREF(file);
         dlclose(handle);
         return nullptr;
     }
+    Py_DECREF(path);
     for (std::size_t i = 0; i < exportCount; ++i) {
         loopData[i].function = addresses[i];
         if (const Entry* scalar = scalarFormOf(entries[i]))

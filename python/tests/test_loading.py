@@ -54,14 +54,13 @@ def test_a_zevra_library_that_cannot_be_loaded_is_an_import_error_naming_it(inst
     assert f"cannot load ZEVRA_LIBRARY={tmp_path / 'missing.so'}" in done.stderr
 
 
-def test_a_library_without_zevras_exports_is_an_import_error_naming_the_export_and_the_file(installed, tmp_path):
-    other = Path("/lib/x86_64-linux-gnu/libm.so.6")
-    if not other.exists():
-        pytest.skip(f"no {other} here")
-    put_library(tmp_path / "prefix" / "lib")
-    done = run_python("import zevra", {"ZEVRA_LIBRARY": str(other)}, installed)
+def test_a_zevra_library_that_is_another_library_is_an_import_error_naming_the_symbol(installed):
+    with open("/proc/self/maps") as maps:
+        libc = next(fields[5] for fields in map(str.split, maps) if len(fields) >= 6 and "/libc.so" in fields[5])
+    done = run_python("import zevra", {"ZEVRA_LIBRARY": libc}, installed)
     assert done.returncode != 0
-    assert f"ImportError: zevra: {other} does not export zevLibrary_Init" in done.stderr, done.stderr
+    assert "ImportError" in done.stderr and "AttributeError" not in done.stderr, done.stderr
+    assert f"zevra: {libc} does not export zevLibrary_Init" in done.stderr, done.stderr
 
 
 def test_the_extension_does_not_need_the_library_to_load(installed):
