@@ -461,10 +461,26 @@ ZEV_API zevStatus zevCore_SumSquares_V64f_S64f(const zev64f* x, zev64f* result, 
 
 /* ---------------------------------------------------------------------------------------------
  * Math: elementary functions on arrays of doubles
+ *
+ * result[i] = f(x[i]); result may be x itself. Every implementation, whichever processor it is
+ * chosen for, is measured against the exact function, correctly rounded, on the ranges named at
+ * each function: its error there is at most the bound given, in ulps of the binade of the exact
+ * value (2^-1074 for subnormal results). The special values named are exact.
  */
+
+/* e^x. Accuracy: at most 1 ulp on [-745, 710] and [-1, 1]. +inf for x > 709.782712893384 (the
+ * largest x with a finite result), +0 for x < -745.1332191019411, a NaN for a NaN. */
 ZEV_API zevStatus zevMath_Exp_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
+/* ln x. Accuracy: at most 1.5 ulp on all positive doubles, and measured apart on the subnormals
+ * and on [0.5, 2]. -inf for +0, +inf for +inf, a NaN for -0, negative numbers, -inf and NaNs. */
 ZEV_API zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
+/* sin x. Accuracy: at most 1.5 ulp on [-10, 10], [-4e5, 4e5] and 0 < |x| <= 4e5. Beyond
+ * |x| = 4e5 the reduction by pi/2 is no longer exact and the error grows without bound. A NaN
+ * for infinities and NaNs. */
 ZEV_API zevStatus zevMath_Sin_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
+/* tan x. Accuracy: at most 3 ulp on [-10, 10] and 0 < |x| <= 10. Beyond |x| = 10 the error is
+ * measured, not bounded: near the poles it grows, and beyond 4e5 the reduction by pi/2 is no
+ * longer exact. A NaN for infinities and NaNs. */
 ZEV_API zevStatus zevMath_Tan_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
 
 /* ---------------------------------------------------------------------------------------------

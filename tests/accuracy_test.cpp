@@ -1,26 +1,30 @@
-// The error of every implementation of exp, log, sin and tan that runs on this machine (the FMA3
+// The error of every implementation of every Math function that runs on this machine (the FMA3
 // twins for the Bulldozer kernels), against MPFR, on 10^5 reproducible random inputs per range
-// (tests/support/accuracy.h): at most 1 ulp for exp, 1.5 ulp for log, 1.5 ulp for sin where
-// |x| <= 4e5 and 3 ulp for tan where |x| <= 10. Beyond those ranges the errors are measured and
-// printed, not asserted. Inputs with a special result must give exactly that special value.
+// (measure/accuracy.h), each within the bound math/functions.h gives its range: at most 1 ulp for
+// exp, 1.5 ulp for log, 1.5 ulp for sin where |x| <= 4e5 and 3 ulp for tan where |x| <= 10.
+// Beyond those ranges the errors are measured and printed, not asserted. Inputs with a special
+// result must give exactly that special value.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "tests/support/accuracy.h"
+#include "measure/accuracy.h"
 
-namespace zevra::test::accuracy {
-void PrintTo(Function function, std::ostream* out) { *out << exportOf(function).function; }
-} // namespace zevra::test::accuracy
+namespace zevra::measure {
+void PrintTo(Function function, std::ostream* out) { *out << exportOf(function).name; }
+} // namespace zevra::measure
 
 namespace {
-using namespace zevra::test;
-using namespace zevra::test::accuracy;
+using namespace zevra::measure;
+using namespace zevra::measure::accuracy;
+
+constexpr double smallestSubnormal = std::numeric_limits<double>::denorm_min();
 
 std::string hex(double x)
 {
@@ -76,13 +80,15 @@ TEST(AccuracyMeasure, UlpsAreTheSpacingOfTheExactValuesBinade)
 zevStatus nextAboveExp(const zev64f* x, zev64f* result, zevSize length)
 {
     for (zevSize i = 0; i < length; ++i)
-        result[i] = x[i] > EXP_MAX ? 0.0 : std::nextafter(exactValues(Function::exp, {x[i]})[0].hi, INFINITY);
+        result[i] = specialOf(Function::exp, x[i]) == Special::plusInfinity
+                        ? 0.0
+                        : std::nextafter(exactValues(Function::exp, {x[i]})[0].hi, INFINITY);
     return zevStatusOk;
 }
 
 TEST(AccuracyMeasure, MeasuresAKnownErrorAndCountsWrongSpecialValues)
 {
-    const Range range{Function::exp, "test", Draw::uniform, -2.0, 711.0, false, 1.0, 7};
+    const Range range{Function::exp, "test", Draw::uniform, -2.0, 711.0, 1.0, 7};
     const std::vector<Input> inputs = exactValues(Function::exp, drawInputs(range, 500));
     const Measurement m = measure(inputs, nextAboveExp);
     EXPECT_GT(m.special, 0u);
@@ -102,7 +108,7 @@ TEST_P(Accuracy, EveryImplementationStaysWithinItsBounds)
     const std::vector<MathImplementation> implementations = implementationsOf(function);
     for (const MathImplementation& implementation : implementations)
         if (!implementation.function)
-            std::printf("%s, %s: not measured here, %s\n", function.function, implementation.name.c_str(),
+            std::printf("%s, %s: not measured here, %s\n", function.name, implementation.name.c_str(),
                         implementation.whyNot.c_str());
 
     for (const Range& range : ranges) {
@@ -113,7 +119,7 @@ TEST_P(Accuracy, EveryImplementationStaysWithinItsBounds)
             if (!implementation.function)
                 continue;
             const Measurement m = measure(inputs, implementation.function);
-            const std::string where = std::string(function.function) + " on " + range.label + ", " + implementation.name;
+            const std::string where = std::string(function.name) + " on " + range.label + ", " + implementation.name;
             std::printf("%-60s max %8.3Lg  mean %8.3Lg ulp%s\n", where.c_str(), m.maxUlps, m.meanUlps(),
                         range.bound ? "" : " (not asserted)");
             EXPECT_EQ(m.measured + m.special, inputsPerRange) << where;
@@ -130,14 +136,20 @@ TEST_P(Accuracy, EveryImplementationStaysWithinItsBounds)
             continue;
         const Measurement m = measure(specials, implementation.function);
         EXPECT_EQ(m.special, specials.size());
-        EXPECT_EQ(m.wrongSpecial, 0u) << function.function << ", " << implementation.name << ": f("
+        EXPECT_EQ(m.wrongSpecial, 0u) << function.name << ", " << implementation.name << ": f("
                                       << hex(m.firstWrongSpecial) << ") is not its special value";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, Accuracy, ::testing::Values(Function::exp, Function::log, Function::sin, Function::tan),
-                         [](const ::testing::TestParamInfo<Function>& info) {
-                             return std::string(exportOf(info.param).function);
-                         });
+std::vector<Function> everyFunction()
+{
+    std::vector<Function> functions;
+    for (const MathExport& function : mathExports)
+        functions.push_back(function.function);
+    return functions;
+}
+
+INSTANTIATE_TEST_SUITE_P(, Accuracy, ::testing::ValuesIn(everyFunction()),
+                         [](const ::testing::TestParamInfo<Function>& info) { return std::string(exportOf(info.param).name); });
 
 } // namespace

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "support/recorded.h"
+#include "tests/support/recorded.h"
 
 namespace {
 using zevra::RecordedProcessor;

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "support/recorded.h"
+#include "tests/support/recorded.h"
 #include "tests/support/command.h"
 #include "tests/support/json.h"
 

@@ -33,8 +33,9 @@ struct Variant {
 inline constexpr Variant reference{.division = Division::correctlyRounded};
 inline constexpr Variant bulldozer{.division = Division::reciprocalRefinement};
 
-inline constexpr uint64_t EXP_MASK = 0x7FF0000000000000; // as a double +inf
 inline constexpr int NEWTON_STEPS = 3; // each doubles the 12 good bits of the estimate
+
+inline constexpr Named<Variant> variants[] = {{"reference", reference}, {"bulldozer", bulldozer}};
 
 } // namespace tan
 
@@ -84,7 +85,7 @@ private:
     ZEVRA_ALWAYS_INLINE static void divide(const D (&a)[N], const D (&d)[N], D (&q)[N])
     {
         using namespace tan;
-        const D exponentField = L::constantBits(EXP_MASK), sign = L::constantBits(SIGN_BIT), one = L::constant(1.0);
+        const D exponentField = L::constantBits(EXP_MASK), sign = L::constantBits(SIGN_BIT), one = L::constant(ONE);
         D scale[N], minusM[N], r[N];
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v) {

@@ -8,7 +8,7 @@ import sys
 import pytest
 
 import zevra
-from zevra import _core, _processor
+from zevra import _processor, _zevra
 
 
 def zevra_info_json():
@@ -34,7 +34,9 @@ def test_the_description_is_the_one_zevra_info_prints():
     for level, cache in description["caches"].items():
         assert cache == (info["caches"][level] or {"size": 0})["size"]
     assert description["implementations"] == info["implementations"]
-    assert set(description["implementations"]) == set(_core.EXPORTS)
+    reached = {export for loops in _zevra.loops().values() for _, export, _, _ in loops}
+    reached |= {scalar for loops in _zevra.loops().values() for *_, scalar in loops if scalar}
+    assert set(description["implementations"]) == reached
     assert description["zevra_info"] is not None
 
 
@@ -64,12 +66,7 @@ def test_a_zevra_info_named_by_zevra_info_must_describe_this_library(tmp_path, m
     broken = tmp_path / "broken"
     broken.write_text("#!/bin/sh\necho broken >&2\nexit 3\n")
     broken.chmod(0o755)
-    strangers = [tmp_path / name for name in ("list", "flat", "text")]
-    for stranger, output in zip(strangers, ["[]", '{"version": "1", "microarchitecture": 5}', "hello"]):
-        stranger.write_text(f"#!/bin/sh\necho '{output}'\n")
-        stranger.chmod(0o755)
-    for program, message in ((other, "describes zevra 0.0.0.0"), (broken, "failed \\(3\\): broken"),
-                             *((stranger, "printed no zevra-info description") for stranger in strangers)):
+    for program, message in ((other, "describes zevra 0.0.0.0"), (broken, "failed \\(3\\): broken")):
         monkeypatch.setenv("ZEVRA_INFO", str(program))
         _processor.zevra_info.cache_clear()
         try:
@@ -79,16 +76,23 @@ def test_a_zevra_info_named_by_zevra_info_must_describe_this_library(tmp_path, m
             _processor.zevra_info.cache_clear()
 
 
-def test_a_program_that_prints_no_description_counts_as_no_zevra_info(tmp_path, monkeypatch):
-    stranger = tmp_path / "zevra-info"
-    stranger.write_text("#!/bin/sh\necho '[1, 2]'\n")
-    stranger.chmod(0o755)
+@pytest.mark.parametrize("printed", ["[]", '"zevra"', "42", '{"version": 5}', '{"microarchitecture": []}',
+                                     '{"implementations": "none"}', "not json"])
+def test_a_zevra_info_that_prints_other_json_counts_as_missing(printed, tmp_path, monkeypatch):
+    """Found beside the library or on PATH, it is passed over; named by ZEVRA_INFO, refused."""
+    program = tmp_path / "zevra-info"
+    program.write_text(f"#!/bin/sh\ncat <<'EOF'\n{printed}\nEOF\n")
+    program.chmod(0o755)
     monkeypatch.delenv("ZEVRA_INFO", raising=False)
-    monkeypatch.setattr(_processor, "_zevra_info_candidates", lambda: [stranger])
+    monkeypatch.setattr(_processor, "_zevra_info_candidates", lambda: [program])
     _processor.zevra_info.cache_clear()
     try:
         description = zevra.processor()
         assert description["implementations"] is None and description["zevra_info"] is None
+        monkeypatch.setenv("ZEVRA_INFO", str(program))
+        _processor.zevra_info.cache_clear()
+        with pytest.raises(RuntimeError, match="printed no zevra-info description|describes zevra"):
+            zevra.processor()
     finally:
         _processor.zevra_info.cache_clear()
 
