@@ -30,6 +30,7 @@ constexpr uint64_t toBits(double value)
 inline constexpr double SHIFT = fromBits(0x4338000000000000);
 
 inline constexpr uint64_t SIGN_BIT = 0x8000000000000000;
+inline constexpr uint64_t EXP_MASK = 0x7FF0000000000000; // the exponent field; as a double +inf
 
 // ln 2 in two parts, for k * ln 2 added as k * leading + k * trailing. LN2_HI has 42 significant
 // bits, so that k * LN2_HI is exact for |k| < 2^11 when the product is rounded on its own; a

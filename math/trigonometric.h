@@ -11,6 +11,7 @@
 
 #include "base/inline.h"
 #include "math/constants.h"
+#include "math/large_reduction.h"
 
 namespace zevra::math {
 namespace trigonometric {
@@ -43,9 +44,10 @@ struct QuarterPeriods {
     using D = typename L::D;
 
     // t = SHIFT + n, n the nearest integer to x 2/pi, which keeps n (so the quadrant, n modulo 4)
-    // in its low bits; r = x - n pi/2, z = r^2. No range check: above |x| of about 411774 the
-    // product n * P1 is no longer exact and the reduction loses accuracy quickly; the result is
-    // what these steps give.
+    // in its low bits; r = x - n pi/2, z = r^2. Exact in its first product while |x| is below
+    // large_reduction::THRESHOLD; the lanes at or above it (a block has some only rarely, and
+    // pays one comparison and branch otherwise) take t and r from the exact reduction of
+    // math/large_reduction.cpp, and z from that r.
     template <std::size_t N>
     ZEVRA_ALWAYS_INLINE static void reduce(const D (&x)[N], D (&t)[N], D (&r)[N], D (&z)[N])
     {
@@ -62,6 +64,42 @@ struct QuarterPeriods {
             const D e = L::sub(s, r1);
             const D c = L::add(L::sub(p2, e), p3);
             r[v] = L::add(s, c);
+            z[v] = L::mul(r[v], r[v]);
+        }
+        if (anyLarge(x)) [[unlikely]]
+            reduceLarge(x, t, r, z);
+    }
+
+    // Whether an exponent field of the block reaches that of large_reduction::SCREEN: of the
+    // exponent fields alone, NaNs become infinities, so that neither the maximum nor the
+    // comparison raises a flag for a quiet NaN.
+    template <std::size_t N>
+    ZEVRA_ALWAYS_INLINE static bool anyLarge(const D (&x)[N])
+    {
+        const D exponents = shared<L, N>(L::constantBits(EXP_MASK));
+        D largest = L::bitAnd(x[0], exponents);
+        ZEVRA_EACH_REGISTER
+        for (std::size_t v = 1; v < N; ++v)
+            largest = L::max(largest, L::bitAnd(x[v], exponents));
+        return L::anyOf(L::greaterEqual(largest, L::constant(large_reduction::SCREEN)));
+    }
+
+    template <std::size_t N>
+    ZEVRA_ALWAYS_INLINE static void reduceLarge(const D (&x)[N], D (&t)[N], D (&r)[N], D (&z)[N])
+    {
+        constexpr std::size_t lanes = N * L::lanes;
+        alignas(64) double xs[lanes], ts[lanes], rs[lanes];
+        ZEVRA_EACH_REGISTER
+        for (std::size_t v = 0; v < N; ++v) {
+            L::storeAligned(xs + v * L::lanes, x[v]);
+            L::storeAligned(ts + v * L::lanes, t[v]);
+            L::storeAligned(rs + v * L::lanes, r[v]);
+        }
+        large_reduction::reduceLanes(xs, ts, rs, lanes);
+        ZEVRA_EACH_REGISTER
+        for (std::size_t v = 0; v < N; ++v) {
+            t[v] = L::loadAligned(ts + v * L::lanes);
+            r[v] = L::loadAligned(rs + v * L::lanes);
             z[v] = L::mul(r[v], r[v]);
         }
     }

@@ -22,7 +22,8 @@
 //   less, lessEqual, greater, greaterEqual, equal    ordered comparisons: false where a NaN is
 //   notLess(a, b)      !(a < b), so true where a NaN is
 //   isNaN(a)
-//   both(m1, m2), allOf(m)    both masks hold; the mask holds in every lane
+//   both(m1, m2), allOf(m), anyOf(m)    both masks hold; the mask holds in every lane, in some
+//   max(a, b)          a > b ? a : b (MAXPD: b where either is a NaN)
 //   select(m, a, b)    a where m holds, else b (D or I)
 //   selectNegative(s, a, b)    a where the sign bit of s is set, else b
 //   keepWhere(m, v), clearWhere(m, v)    v where m holds (else 0), 0 where m holds (else v)
@@ -137,6 +138,8 @@ struct ScalarLanes {
     ZEVRA_ALWAYS_INLINE static Mask notLess(D a, D b) { return !(a < b); }
     ZEVRA_ALWAYS_INLINE static Mask isNaN(D a) { return a != a; }
     ZEVRA_ALWAYS_INLINE static bool allOf(Mask m) { return m; }
+    ZEVRA_ALWAYS_INLINE static bool anyOf(Mask m) { return m; }
+    ZEVRA_ALWAYS_INLINE static D max(D a, D b) { return a > b ? a : b; }
     ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return a && b; }
 
     // Selections are bit operations, as in the SIMD types: written as conditions, the compiler

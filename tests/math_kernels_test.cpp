@@ -334,7 +334,15 @@ const Known knownValues[] = {
     {Sin, inf, anyNaN, anyNaN, anyNaN, anyNaN},
     {Sin, minusInf, anyNaN, anyNaN, anyNaN, anyNaN},
     {Sin, QNAN, anyNaN, anyNaN, anyNaN, anyNaN},
-    {Sin, b(1.0e22), 0xCED7DF96CF4C95A1, 0xCED7DF96CF4C95A1, 0xCED7DF96CF4C95A1, 0xCED7DF96CF4C95A1}, // no range check
+    // The exact reduction of large arguments, the same in every row: at and above 524288.61698514968
+    // (its first double, and the one below it), 1e22, 1e300, the largest double, and the double
+    // nearest to a multiple of pi/2.
+    {Sin, 0x412000013BE57A3F, 0x3FE6A09E6678C09F, 0x3FE6A09E6678C09F, 0x3FE6A09E6678C09F, 0x3FE6A09E6678C09F},
+    {Sin, 0x412000013BE57A40, 0x3FE6A09E668410EF, 0x3FE6A09E668410EF, 0x3FE6A09E668410EF, 0x3FE6A09E668410EF},
+    {Sin, b(1.0e22), 0xBFEB453AB76BF397, 0xBFEB453AB76BF397, 0xBFEB453AB76BF397, 0xBFEB453AB76BF397},
+    {Sin, b(1.0e300), 0xBFEA2C16B010E385, 0xBFEA2C16B010E385, 0xBFEA2C16B010E385, 0xBFEA2C16B010E385},
+    {Sin, 0x7FEFFFFFFFFFFFFF, 0x3F7452FC98B34E96, 0x3F7452FC98B34E96, 0x3F7452FC98B34E96, 0x3F7452FC98B34E96},
+    {Sin, 0x7516AC5B262CA1FF, 0xBC314AE72E6BA22F, 0xBC314AE72E6BA22F, 0xBC314AE72E6BA22F, 0xBC314AE72E6BA22F},
 
     {Tan, b(0.0), 0, noKernel, noKernel, 0},
     {Tan, b(-0.0), 0, noKernel, noKernel, 0},
@@ -347,7 +355,10 @@ const Known knownValues[] = {
     {Tan, inf, anyNaN, noKernel, noKernel, anyNaN},
     {Tan, minusInf, anyNaN, noKernel, noKernel, anyNaN},
     {Tan, QNAN, anyNaN, noKernel, noKernel, anyNaN},
-    {Tan, b(1.0e300), anyNaN, noKernel, noKernel, anyNaN},
+    {Tan, b(1.0e22), 0xBFFA0F79C1B6B257, noKernel, noKernel, 0xBFFA0F79C1B6B257},
+    {Tan, b(1.0e300), 0x3FF6BE411F37AC76, noKernel, noKernel, 0x3FF6BE411F37AC76},
+    {Tan, 0x7FEFFFFFFFFFFFFF, 0xBF74530CFE729483, noKernel, noKernel, 0xBF74530CFE729483},
+    {Tan, 0x7516AC5B262CA1FF, 0x3C314AE72E6BA22F, noKernel, noKernel, 0x3C314AE72E6BA22F},
 };
 
 uint64_t knownResult(const Known& known, const RowKind* kind, bool inBlock)

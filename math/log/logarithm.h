@@ -26,7 +26,6 @@ inline constexpr double TWO52 = fromBits(0x4330000000000000); // normaliser of s
 inline constexpr double SMALLEST_NORMAL = fromBits(0x0010000000000000); // DBL_MIN, 2^-1022
 inline constexpr uint64_t SHIFT_BIASED = 0x4337FFFFFFFFFC01;  // the pattern of SHIFT minus 1023
 inline constexpr uint64_t MANT_MASK = 0x000FFFFFFFFFFFFF;
-inline constexpr uint64_t EXP_MASK = 0x7FF0000000000000;      // as a double +inf
 inline constexpr uint64_t EXPONENT_ONE = 0x0010000000000000;  // 1 in the exponent field
 inline constexpr double EXP_BASE = fromBits(0x41F8000000000000);           // 1.5 * 2^32
 inline constexpr double EXP_BASE_NORMAL = fromBits(0x41F800003FF00000);    // 1.5 * 2^32 + 1023

@@ -33,7 +33,6 @@ struct Variant {
 inline constexpr Variant reference{.division = Division::correctlyRounded};
 inline constexpr Variant bulldozer{.division = Division::reciprocalRefinement};
 
-inline constexpr uint64_t EXP_MASK = 0x7FF0000000000000; // as a double +inf
 inline constexpr int NEWTON_STEPS = 3; // each doubles the 12 good bits of the estimate
 
 } // namespace tan

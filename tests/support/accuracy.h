@@ -62,10 +62,11 @@ struct Range {
 inline constexpr double smallestSubnormal = std::numeric_limits<double>::denorm_min();
 inline constexpr double smallestNormal = std::numeric_limits<double>::min();
 
-// exp and log are asserted everywhere the issue of their accuracy names; sin up to |x| = 4e5, tan
-// up to 10, beyond which the reduction by pi/2 in three parts (whose first product is exact only
-// for fewer than 2^18 half-periods) and, for tan, the poles make the errors grow. No range check
-// stops them, so they are measured there too.
+// Every range has a bound. sin's is 1.5 ulp over the whole range of doubles; tan's 3 ulp where
+// |x| <= 10 and 3.5 ulp beyond: there the reduced argument is a rounded double (which for
+// |x| < pi/4 it is not), and the error of its rounding, up to 1 ulp of a tangent near 1, adds to
+// that of the polynomials and the quotient (3.36 ulp at most on 4 million reduced arguments
+// drawn at random and rounded exactly).
 inline const Range ranges[] = {
     {Function::exp, "[-745, 710]", Draw::uniform, -745.0, 710.0, false, 1.0, 101},
     {Function::exp, "[-1, 1]", Draw::uniform, -1.0, 1.0, false, 1.0, 102},
@@ -75,11 +76,13 @@ inline const Range ranges[] = {
     {Function::sin, "[-10, 10]", Draw::uniform, -10.0, 10.0, false, 1.5, 301},
     {Function::sin, "[-4e5, 4e5]", Draw::uniform, -4e5, 4e5, false, 1.5, 302},
     {Function::sin, "0 < |x| <= 4e5", Draw::magnitudes, smallestSubnormal, 4e5, true, 1.5, 303},
-    {Function::sin, "4e5 < |x| <= 1e22", Draw::magnitudes, 4e5, 1e22, true, 0.0, 304},
+    {Function::sin, "4e5 < |x| <= 1e22", Draw::magnitudes, 4e5, 1e22, true, 1.5, 304},
+    {Function::sin, "1e22 < |x| <= largest", Draw::magnitudes, 1e22, std::numeric_limits<double>::max(), true, 1.5, 305},
     {Function::tan, "[-10, 10]", Draw::uniform, -10.0, 10.0, false, 3.0, 401},
     {Function::tan, "0 < |x| <= 10", Draw::magnitudes, smallestSubnormal, 10.0, true, 3.0, 402},
-    {Function::tan, "[-4e5, 4e5]", Draw::uniform, -4e5, 4e5, false, 0.0, 403},
-    {Function::tan, "4e5 < |x| <= 1e22", Draw::magnitudes, 4e5, 1e22, true, 0.0, 404},
+    {Function::tan, "[-4e5, 4e5]", Draw::uniform, -4e5, 4e5, false, 3.5, 403},
+    {Function::tan, "4e5 < |x| <= 1e22", Draw::magnitudes, 4e5, 1e22, true, 3.5, 404},
+    {Function::tan, "1e22 < |x| <= largest", Draw::magnitudes, 1e22, std::numeric_limits<double>::max(), true, 3.5, 405},
 };
 
 inline constexpr std::size_t inputsPerRange = 100000;

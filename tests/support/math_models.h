@@ -8,11 +8,14 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <limits>
+
+#include "math/two_over_pi.h"
 
 namespace zevra::test::models {
 
@@ -178,8 +181,104 @@ struct Reduction {
     double r, z;
 };
 
+// The reduction of the arguments from large_reduction::THRESHOLD on, as math/large_reduction.cpp
+// states it, in arithmetic of its own (32-bit limbs, the 2/pi bits read one by one, the rounding
+// by the conversion of a 64-bit integer): with x = m 2^e, B the 192 bits of 2/pi of weight
+// 2^-(e-1) to 2^-(e+190) and P = m B modulo 2^192 (x 2/pi modulo 4 with 190 fraction bits), n is
+// P rounded to an integer (up from a half), F = P - n 2^190, A the leading 128 bits of |F|, and
+// r = A times pi/2 in 128 bits rounded once to a double. Only the constants are the library's
+// (math/two_over_pi.h, which the test TwoOverPiTable checks against MPFR).
+inline constexpr uint64_t LARGE_THRESHOLD_BITS = 0x412000013BE57A40; // the smallest x with n = 333773
+
+inline Reduction reduceLargeArgument(double x)
+{
+    namespace constants = zevra::math::large_reduction;
+    using Limbs = std::array<uint32_t, 8>; // least significant first
+    const uint64_t X = toBits(x);
+    const uint64_t m = (X & 0x000FFFFFFFFFFFFF) | uint64_t(1) << 52;
+    const int e = int(X >> 52 & 0x7FF) - 1075;
+    const auto twoOverPiBit = [](int j) -> uint32_t { // weight 2^-j
+        return j <= 0 ? 0 : uint32_t(constants::TWO_OVER_PI[(j + 63) / 64] >> (63 - (j + 63) % 64)) & 1;
+    };
+    Limbs window{};
+    for (int i = 0; i < 192; ++i)
+        window[(191 - i) / 32] |= twoOverPiBit(e - 1 + i) << ((191 - i) % 32);
+    const auto multiply = [](const Limbs& a, const Limbs& b, int limbs) {
+        Limbs product{};
+        for (int i = 0; i < limbs; ++i) {
+            uint64_t carry = 0;
+            for (int j = 0; i + j < limbs; ++j) {
+                const uint64_t sum = uint64_t(a[i]) * b[j] + product[i + j] + carry;
+                product[i + j] = uint32_t(sum);
+                carry = sum >> 32;
+            }
+        }
+        return product;
+    };
+    Limbs P = multiply(Limbs{uint32_t(m), uint32_t(m >> 32)}, window, 6);
+    uint64_t n = P[5] >> 30;
+    P[5] &= 0x3FFFFFFF;
+    bool negative = false;
+    if (P[5] >> 29) { // a half or more: round up, |F| = 2^190 - F
+        n = n + 1;
+        negative = true;
+        uint64_t borrow = 0;
+        for (int i = 0; i < 6; ++i) {
+            const uint64_t limit = i == 5 ? uint64_t(1) << 30 : 0, subtrahend = uint64_t(P[i]) + borrow;
+            P[i] = uint32_t(limit - subtrahend);
+            borrow = subtrahend > limit;
+        }
+    }
+    int top = -1;
+    for (int bit = 191; bit >= 0 && top < 0; --bit)
+        if (P[bit / 32] >> (bit % 32) & 1)
+            top = bit;
+    double r = 0.0;
+    if (top >= 0) {
+        Limbs A{};
+        for (int bit = 0; bit < 128; ++bit) {
+            const int from = top - 127 + bit;
+            if (from >= 0 && (P[from / 32] >> (from % 32) & 1))
+                A[bit / 32] |= uint32_t(1) << (bit % 32);
+        }
+        const Limbs piOverTwo{uint32_t(constants::PI_OVER_2_LOWER), uint32_t(constants::PI_OVER_2_LOWER >> 32),
+                              uint32_t(constants::PI_OVER_2_UPPER), uint32_t(constants::PI_OVER_2_UPPER >> 32)};
+        std::array<uint32_t, 9> R{}; // A times pi/2, 256 bits
+        for (int i = 0; i < 4; ++i) {
+            uint64_t carry = 0;
+            for (int j = 0; j < 4; ++j) {
+                const uint64_t sum = uint64_t(A[i]) * piOverTwo[j] + R[i + j] + carry;
+                R[i + j] = uint32_t(sum);
+                carry = sum >> 32;
+            }
+            R[i + 4] = uint32_t(carry);
+        }
+        const int leading = (R[7] >> 31) ? 255 : 254;
+        const auto bitOfR = [&](int bit) { return uint64_t(R[bit / 32] >> (bit % 32) & 1); };
+        uint64_t leading64 = 0, sticky = 0;
+        for (int bit = 0; bit <= leading; ++bit) {
+            if (bit > leading - 64)
+                leading64 |= bitOfR(bit) << (bit - (leading - 63));
+            else
+                sticky |= bitOfR(bit);
+        }
+        // The conversion rounds to nearest, ties to even; the sticky bit below the round bit
+        // stands for everything below the 64 bits.
+        const double significand = double(leading64 | sticky);
+        // |f| = |F| 2^-190 and A = the leading 128 bits of |F| = |F| 2^(127 - top); pi/2 = PI_OVER_2 2^-127.
+        r = std::ldexp(significand, leading - 63 - 127 - (127 - top) - 190);
+    }
+    const bool negativeX = X >> 63;
+    return {negativeX ? (4 - n) & 3 : n & 3, negative != negativeX ? -r : r, 0.0};
+}
+
 inline Reduction reduceQuarterPeriods(double x)
 {
+    if ((toBits(x) & ~toBits(-0.0)) >= LARGE_THRESHOLD_BITS && std::isfinite(x)) {
+        Reduction large = reduceLargeArgument(x);
+        large.z = large.r * large.r;
+        return large;
+    }
     constexpr double TWO_OVER_PI = fromBits(0x3FE45F306DC9C883);
     constexpr double P1 = fromBits(0x3FF921FB54440000);
     constexpr double P2 = fromBits(0xBD868C234C4C8000);
