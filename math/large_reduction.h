@@ -20,9 +20,8 @@ namespace zevra::math::large_reduction {
 inline constexpr uint64_t THRESHOLD_BITS = 0x412000013BE57A40;
 inline constexpr double THRESHOLD = fromBits(THRESHOLD_BITS);
 
-// The lanes look for large arguments by the exponent field alone: a vector none of whose
-// exponents reaches that of 2^19 (THRESHOLD's) has no argument at or above THRESHOLD, and no NaN
-// or infinity either. A vector with one is reduced as usual and then passed to reduceLanes.
+// One element at a time, the lanes look for a large argument by its exponent field alone: below
+// that of 2^19, THRESHOLD's, the argument is below THRESHOLD and not a NaN or an infinity either.
 inline constexpr double SCREEN = 0x1p19;
 
 // For each of the count lanes whose x is finite and at least THRESHOLD in magnitude: r = x - n pi/2

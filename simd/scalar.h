@@ -24,6 +24,13 @@
 //   isNaN(a)
 //   both(m1, m2), allOf(m), anyOf(m)    both masks hold; the mask holds in every lane, in some
 //   max(a, b)          a > b ? a : b (MAXPD: b where either is a NaN)
+//
+// and, in the SIMD types only, for looking at many doubles' upper halves at once:
+//
+//   upperHalves(a, b)  F: the upper 32 bits of a's lanes and of b's, in the float lanes (SHUFPS),
+//                      so that each lane holds a double's sign, exponent and leading fraction bits
+//   floatBits(b)       F with every lane the bit pattern b
+//   bitAnd, max, greaterEqual on F; anyOf(m) of such a comparison    as on D
 //   select(m, a, b)    a where m holds, else b (D or I)
 //   selectNegative(s, a, b)    a where the sign bit of s is set, else b
 //   keepWhere(m, v), clearWhere(m, v)    v where m holds (else 0), 0 where m holds (else v)
@@ -140,6 +147,7 @@ struct ScalarLanes {
     ZEVRA_ALWAYS_INLINE static bool allOf(Mask m) { return m; }
     ZEVRA_ALWAYS_INLINE static bool anyOf(Mask m) { return m; }
     ZEVRA_ALWAYS_INLINE static D max(D a, D b) { return a > b ? a : b; }
+    ZEVRA_ALWAYS_INLINE static F max(F a, F b) { return a > b ? a : b; }
     ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return a && b; }
 
     // Selections are bit operations, as in the SIMD types: written as conditions, the compiler
