@@ -193,29 +193,42 @@ inline constexpr uint64_t LARGE_THRESHOLD_BITS = 0x412000013BE57A40; // the smal
 inline Reduction reduceLargeArgument(double x)
 {
     namespace constants = zevra::math::large_reduction;
-    using Limbs = std::array<uint32_t, 8>; // least significant first
+    // Numbers as arrays of 32-bit limbs, the least significant first; field(a, low) is the 32 bits
+    // of weight 2^low to 2^(low + 31), zeros beyond either end.
+    const auto field = [](const uint32_t* a, int limbs, int low) -> uint32_t {
+        const int first = low >= 0 ? low / 32 : -((31 - low) / 32), shift = low - 32 * first;
+        uint64_t pair = 0;
+        for (int k = 0; k < 2; ++k)
+            if (first + k >= 0 && first + k < limbs)
+                pair |= uint64_t(a[first + k]) << (32 * k);
+        return uint32_t(pair >> shift);
+    };
+    // 2/pi as the integer 2^1216 * 2/pi, truncated: the weight 2^-j of its bit j is 2^(1216 - j).
+    static const std::array<uint32_t, 40> twoOverPi = [] {
+        std::array<uint32_t, 40> limbs{};
+        for (int i = 0; i < 20; ++i) {
+            limbs[2 * (19 - i)] = uint32_t(constants::TWO_OVER_PI[i]);
+            limbs[2 * (19 - i) + 1] = uint32_t(constants::TWO_OVER_PI[i] >> 32);
+        }
+        return limbs;
+    }();
     const uint64_t X = toBits(x);
     const uint64_t m = (X & 0x000FFFFFFFFFFFFF) | uint64_t(1) << 52;
     const int e = int(X >> 52 & 0x7FF) - 1075;
-    const auto twoOverPiBit = [](int j) -> uint32_t { // weight 2^-j
-        return j <= 0 ? 0 : uint32_t(constants::TWO_OVER_PI[(j + 63) / 64] >> (63 - (j + 63) % 64)) & 1;
-    };
-    Limbs window{};
-    for (int i = 0; i < 192; ++i)
-        window[(191 - i) / 32] |= twoOverPiBit(e - 1 + i) << ((191 - i) % 32);
-    const auto multiply = [](const Limbs& a, const Limbs& b, int limbs) {
-        Limbs product{};
-        for (int i = 0; i < limbs; ++i) {
-            uint64_t carry = 0;
-            for (int j = 0; i + j < limbs; ++j) {
-                const uint64_t sum = uint64_t(a[i]) * b[j] + product[i + j] + carry;
-                product[i + j] = uint32_t(sum);
-                carry = sum >> 32;
-            }
+    uint32_t window[6]; // bits e - 1 to e + 190 of 2/pi
+    for (int k = 0; k < 6; ++k)
+        window[k] = field(twoOverPi.data(), 40, 1216 - (e + 190) + 32 * k);
+
+    uint32_t P[6] = {}; // m * window modulo 2^192
+    const uint32_t mLimbs[2] = {uint32_t(m), uint32_t(m >> 32)};
+    for (int i = 0; i < 2; ++i) {
+        uint64_t carry = 0;
+        for (int j = 0; i + j < 6; ++j) {
+            const uint64_t sum = uint64_t(mLimbs[i]) * window[j] + P[i + j] + carry;
+            P[i + j] = uint32_t(sum);
+            carry = sum >> 32;
         }
-        return product;
-    };
-    Limbs P = multiply(Limbs{uint32_t(m), uint32_t(m >> 32)}, window, 6);
+    }
     uint64_t n = P[5] >> 30;
     P[5] &= 0x3FFFFFFF;
     bool negative = false;
@@ -229,21 +242,17 @@ inline Reduction reduceLargeArgument(double x)
             borrow = subtrahend > limit;
         }
     }
-    int top = -1;
-    for (int bit = 191; bit >= 0 && top < 0; --bit)
-        if (P[bit / 32] >> (bit % 32) & 1)
-            top = bit;
+    int top = 191;
+    while (top >= 0 && !(P[top / 32] >> (top % 32) & 1))
+        --top;
     double r = 0.0;
     if (top >= 0) {
-        Limbs A{};
-        for (int bit = 0; bit < 128; ++bit) {
-            const int from = top - 127 + bit;
-            if (from >= 0 && (P[from / 32] >> (from % 32) & 1))
-                A[bit / 32] |= uint32_t(1) << (bit % 32);
-        }
-        const Limbs piOverTwo{uint32_t(constants::PI_OVER_2_LOWER), uint32_t(constants::PI_OVER_2_LOWER >> 32),
-                              uint32_t(constants::PI_OVER_2_UPPER), uint32_t(constants::PI_OVER_2_UPPER >> 32)};
-        std::array<uint32_t, 9> R{}; // A times pi/2, 256 bits
+        uint32_t A[4]; // the leading 128 bits of |F|: A = |F| 2^(127 - top), truncated
+        for (int k = 0; k < 4; ++k)
+            A[k] = field(P, 6, top - 127 + 32 * k);
+        const uint32_t piOverTwo[4] = {uint32_t(constants::PI_OVER_2_LOWER), uint32_t(constants::PI_OVER_2_LOWER >> 32),
+                                       uint32_t(constants::PI_OVER_2_UPPER), uint32_t(constants::PI_OVER_2_UPPER >> 32)};
+        uint32_t R[8] = {}; // A times pi/2 * 2^127
         for (int i = 0; i < 4; ++i) {
             uint64_t carry = 0;
             for (int j = 0; j < 4; ++j) {
@@ -254,19 +263,16 @@ inline Reduction reduceLargeArgument(double x)
             R[i + 4] = uint32_t(carry);
         }
         const int leading = (R[7] >> 31) ? 255 : 254;
-        const auto bitOfR = [&](int bit) { return uint64_t(R[bit / 32] >> (bit % 32) & 1); };
-        uint64_t leading64 = 0, sticky = 0;
-        for (int bit = 0; bit <= leading; ++bit) {
-            if (bit > leading - 64)
-                leading64 |= bitOfR(bit) << (bit - (leading - 63));
-            else
-                sticky |= bitOfR(bit);
-        }
-        // The conversion rounds to nearest, ties to even; the sticky bit below the round bit
+        const int low = leading - 63; // the 64 leading bits of R, and below them the sticky bit
+        const uint64_t leading64 = uint64_t(field(R, 8, low + 32)) << 32 | field(R, 8, low);
+        bool sticky = (R[low / 32] & ((uint32_t(1) << (low % 32)) - 1)) != 0;
+        for (int k = 0; k < low / 32; ++k)
+            sticky = sticky || R[k] != 0;
+        // The conversion rounds to nearest, ties to even: the sticky bit below the round bit
         // stands for everything below the 64 bits.
-        const double significand = double(leading64 | sticky);
-        // |f| = |F| 2^-190 and A = the leading 128 bits of |F| = |F| 2^(127 - top); pi/2 = PI_OVER_2 2^-127.
-        r = std::ldexp(significand, leading - 63 - 127 - (127 - top) - 190);
+        const double significand = double(leading64 | uint64_t(sticky));
+        // |f| = |F| 2^-190, |F| = A 2^(top - 127), pi/2 = PI_OVER_2 2^-127.
+        r = std::ldexp(significand, low + (top - 127) - 190 - 127);
     }
     const bool negativeX = X >> 63;
     return {negativeX ? (4 - n) & 3 : n & 3, negative != negativeX ? -r : r, 0.0};

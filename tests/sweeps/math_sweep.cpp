@@ -59,11 +59,16 @@ const Range logRanges[] = {
     [](Random& r) { return r.uniform(0.5, 2.0); },
     [](Random& r) { return 1.0 + r.uniform(-1e-6, 1e-6); },
 };
+// sin and tan: besides the ordinary ranges, the large arguments of every binade up to the largest
+// double (from 2^17, where the blocks begin to look twice), and those on either side of the
+// threshold of the exact reduction of large arguments, 524288.61698514968.
 const Range periodicRanges[] = {
     [](Random& r) { return r.uniform(-10.0, 10.0); },
     [](Random& r) { return r.uniform(-4e5, 4e5); },
     [](Random& r) { return anyMagnitude(r, -40, 80); },
     [](Random& r) { return double(int64_t(r.below(2'000'001)) - 1'000'000) * 1.5707963267948966 + r.uniform(-1e-9, 1e-9); },
+    [](Random& r) { return anyMagnitude(r, 17, 1023); },
+    [](Random& r) { return fromBits((r.next() & 0x8000000000000000) | (0x412000013BE57A40 - 256 + r.below(512))); },
 };
 
 struct Function {
