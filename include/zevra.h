@@ -461,6 +461,24 @@ ZEV_API zevStatus zevCore_SumSquares_V64f_S64f(const zev64f* x, zev64f* result, 
 
 /* ---------------------------------------------------------------------------------------------
  * Math: elementary functions on arrays of doubles
+ *
+ * sin and tan take radians and reduce every finite argument exactly by its nearest multiple of
+ * pi/2: by pi/2 in three parts below 524288.61698514968 (the first argument whose multiple the
+ * three parts no longer subtract exactly), and from there up to the largest double against 1216
+ * bits of 2/pi in integer arithmetic, with the same bits on every processor; the same polynomials
+ * follow. Infinities and NaNs give NaN.
+ *
+ * Floating-point exception flags. The results never depend on the flags, and no function reads,
+ * clears or sets a flag other than through the operations of its arithmetic, which may raise:
+ * - exp: FE_INEXACT; FE_OVERFLOW and FE_UNDERFLOW near and beyond the ends of its range (where
+ *   the result is +inf or +0 too); FE_INVALID for infinities, signalling NaNs and arguments of
+ *   magnitude above about 1e50 (their intermediate values overflow), and for quiet NaNs on
+ *   processors without AVX2 (whose SSE comparisons signal on NaNs; quiet ones would cost
+ *   instructions in every block).
+ * - log: FE_INEXACT; FE_INVALID for signalling NaNs, and for quiet NaNs on processors without
+ *   AVX2 as for exp. Neither FE_DIVBYZERO for +-0 nor FE_INVALID for negative arguments.
+ * - sin and tan: FE_INEXACT; FE_UNDERFLOW for arguments near zero; FE_INVALID for infinities and
+ *   signalling NaNs, as IEEE 754 asks of them. Nothing for quiet NaNs.
  */
 ZEV_API zevStatus zevMath_Exp_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
 ZEV_API zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);

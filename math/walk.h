@@ -43,10 +43,15 @@ ZEVRA_ALWAYS_INLINE void oneElement(const zev64f* x, zev64f* result)
     using L = typename Path::Lanes;
     const typename L::D in[1] = {L::loadOne(x)};
     typename L::D out[1];
-    Path::arithmetic(in, out);
+    // A large argument goes the other way only: what the first would compute for it (and the
+    // flags that would raise) is of no use.
     if constexpr (HasLargeArguments<Path, 1>) {
         if (Path::anyLarge(in)) [[unlikely]]
             Path::template arithmetic<true>(in, out);
+        else
+            Path::arithmetic(in, out);
+    } else {
+        Path::arithmetic(in, out);
     }
     L::storeOne(result, Path::special(in[0], out[0]));
 }

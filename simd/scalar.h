@@ -137,12 +137,14 @@ struct ScalarLanes {
     ZEVRA_ALWAYS_INLINE static D bitXor(D a, D b) { return fromBits(bits(a) ^ bits(b)); }
     ZEVRA_ALWAYS_INLINE static D andNot(D a, D b) { return fromBits(~bits(a) & bits(b)); }
 
-    ZEVRA_ALWAYS_INLINE static Mask less(D a, D b) { return a < b; }
-    ZEVRA_ALWAYS_INLINE static Mask lessEqual(D a, D b) { return a <= b; }
-    ZEVRA_ALWAYS_INLINE static Mask greater(D a, D b) { return a > b; }
-    ZEVRA_ALWAYS_INLINE static Mask greaterEqual(D a, D b) { return a >= b; }
+    // Quiet comparisons (UCOMISD), as the AVX types' predicates are: a < b would be COMISD, which
+    // raises the invalid-operation flag for a quiet NaN, at the same cost.
+    ZEVRA_ALWAYS_INLINE static Mask less(D a, D b) { return __builtin_isless(a, b); }
+    ZEVRA_ALWAYS_INLINE static Mask lessEqual(D a, D b) { return __builtin_islessequal(a, b); }
+    ZEVRA_ALWAYS_INLINE static Mask greater(D a, D b) { return __builtin_isgreater(a, b); }
+    ZEVRA_ALWAYS_INLINE static Mask greaterEqual(D a, D b) { return __builtin_isgreaterequal(a, b); }
     ZEVRA_ALWAYS_INLINE static Mask equal(D a, D b) { return a == b; }
-    ZEVRA_ALWAYS_INLINE static Mask notLess(D a, D b) { return !(a < b); }
+    ZEVRA_ALWAYS_INLINE static Mask notLess(D a, D b) { return !__builtin_isless(a, b); }
     ZEVRA_ALWAYS_INLINE static Mask isNaN(D a) { return a != a; }
     ZEVRA_ALWAYS_INLINE static bool allOf(Mask m) { return m; }
     ZEVRA_ALWAYS_INLINE static bool anyOf(Mask m) { return m; }

@@ -43,8 +43,8 @@ struct Tangent {
     using D = typename L::D;
 
     // With large, the arguments at or above large_reduction::THRESHOLD are reduced exactly;
-    // without, every argument as below it. walk() computes without, and where anyLarge() holds
-    // once more with large, one element at a time.
+    // without, every argument as below it. walk() computes with large, one element at a time,
+    // where anyLarge() holds, and without elsewhere.
     template <bool large = false, std::size_t N>
     ZEVRA_ALWAYS_INLINE static void arithmetic(const D (&x)[N], D (&y)[N])
     {

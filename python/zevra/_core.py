@@ -149,8 +149,9 @@ multiply = _binary("multiply", "Multiply", "x * y element by element; integers w
 negate = _unary("negate", "Negate", "-x element by element; the most negative integer stays itself.")
 exp = _unary("exp", "Exp", "The exponential of each element: +inf above about 709.78, +0 below about -745.13.")
 log = _unary("log", "Log", "The natural logarithm of each element: NaN for negative numbers, -inf for +0.")
-_REDUCTION = ("Arguments are reduced by multiples of pi/2 in three parts, exact while |x| < 411774; "
-              "beyond that the error grows quickly. -0.0 gives +0.0.")
+_REDUCTION = ("Every finite argument is reduced exactly by multiples of pi/2: in three parts below "
+              "524288.61698514968, against 1216 bits of 2/pi from there up to the largest double. "
+              "Infinities and NaNs give NaN; -0.0 gives +0.0.")
 sin = _unary("sin", "Sin", "The sine of each element (radians). " + _REDUCTION)
 tan = _unary("tan", "Tan", "The tangent of each element (radians). " + _REDUCTION)
 
