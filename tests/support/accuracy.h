@@ -14,8 +14,8 @@
 // spacing below the power of two, the one its neighbours have. The error of a result y is
 // |y - exact| / ulp = |(y - hi) / ulp - rest|, where hi is the double nearest to the exact value
 // and rest the remainder in ulps (kept in ulps, since as a double it would underflow for subnormal
-// results); computed in long double, so that the huge errors of sin and tan far beyond their
-// ranges do not overflow.
+// results); computed in long double, so that a wrong result far off, however large, does not
+// overflow.
 //
 // Inputs whose result is specified as a special value (exp's +inf above the overflow threshold
 // and +0 below the underflow threshold, log's -inf at +0 and NaN below, NaN from NaN and from the
