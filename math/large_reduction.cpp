@@ -88,9 +88,9 @@ int leadingZeros(const U192& a)
     return 128 + std::countl_zero(a.w[0]);
 }
 
-// The double nearest to the 256-bit integer (r3 r2 r1 r0) times 2^scale, ties to even; r3's top
-// bit or the one below it is set, and the result is a normal number.
-double rounded(uint64_t r3, uint64_t r2, uint64_t r1, uint64_t r0, int scale)
+// The double nearest to the 256-bit integer (r3 r2 r1 r0) times 2^scale, ties to even, with the
+// sign bit `sign`; r3's top bit or the one below it is set, and the result is a normal number.
+double rounded(uint64_t r3, uint64_t r2, uint64_t r1, uint64_t r0, int scale, uint64_t sign)
 {
     int top = 255;
     if (r3 >> 63 == 0) { // the leading bit at 254: everything one place up
@@ -104,7 +104,7 @@ double rounded(uint64_t r3, uint64_t r2, uint64_t r1, uint64_t r0, int scale)
     if (below > half || (below == half && (sticky || (significand & 1))))
         ++significand; // a carry out of the significand raises the exponent below, as it should
     const int exponent = top + scale;
-    return std::bit_cast<double>((uint64_t(1023 + exponent) << 52) + significand - (uint64_t(1) << 52));
+    return std::bit_cast<double>(sign | ((uint64_t(1023 + exponent) << 52) + significand - (uint64_t(1) << 52)));
 }
 
 struct Reduced {
@@ -129,8 +129,11 @@ Reduced reduce(double x)
     const bool negative = int64_t(p.w[2]) < 0;
     if (negative)
         p = negated(p);
+    // sin and tan are odd: for a negative x, -n and -r.
+    const bool negativeX = bits >> 63 != 0;
+    const uint64_t sign = negative != negativeX ? SIGN_BIT : 0;
 
-    double r = 0.0;
+    double r = std::bit_cast<double>(sign);
     if (p.w[2] != 0 || p.w[1] != 0 || p.w[0] != 0) {
         // |f| = a 2^-190; its leading 128 bits A, so that |f| = A 2^(-126 - zeros) but for the
         // bits below A, times pi/2 = PI_OVER_2 2^-127.
@@ -142,21 +145,18 @@ Reduced reduce(double x)
         const u128 second = (ll >> 64) + uint64_t(lh) + uint64_t(hl);
         const u128 third = (second >> 64) + (lh >> 64) + (hl >> 64) + uint64_t(hh);
         const uint64_t fourth = uint64_t(third >> 64) + uint64_t(hh >> 64);
-        r = rounded(fourth, uint64_t(third), uint64_t(second), uint64_t(ll), -253 - zeros);
+        r = rounded(fourth, uint64_t(third), uint64_t(second), uint64_t(ll), -253 - zeros, sign);
     }
-    // sin and tan are odd: for a negative x, -n and -r.
-    const bool negativeX = bits >> 63 != 0;
-    return {negativeX ? (4 - n) & 3 : n, negative != negativeX ? -r : r};
+    return {negativeX ? (4 - n) & 3 : n, r};
 }
 
 } // namespace
 
 void reduceLanes(const double* x, double* t, double* r, std::size_t count)
 {
-    constexpr uint64_t magnitude = ~SIGN_BIT, infinity = 0x7FF0000000000000;
     for (std::size_t i = 0; i < count; ++i) {
-        const uint64_t a = std::bit_cast<uint64_t>(x[i]) & magnitude;
-        if (a < THRESHOLD_BITS || a >= infinity)
+        const uint64_t a = std::bit_cast<uint64_t>(x[i]) & ~SIGN_BIT;
+        if (a < THRESHOLD_BITS || a >= EXP_MASK) // below THRESHOLD, infinite or NaN
             continue;
         const Reduced reduced = reduce(x[i]);
         t[i] = std::bit_cast<double>(std::bit_cast<uint64_t>(SHIFT) + reduced.quadrant);
