@@ -471,14 +471,16 @@ ZEV_API zevStatus zevCore_SumSquares_V64f_S64f(const zev64f* x, zev64f* result, 
  * Floating-point exception flags. The results never depend on the flags, and no function reads,
  * clears or sets a flag other than through the operations of its arithmetic, which may raise:
  * - exp: FE_INEXACT; FE_OVERFLOW and FE_UNDERFLOW near and beyond the ends of its range (where
- *   the result is +inf or +0 too); FE_INVALID for infinities, signalling NaNs and arguments of
- *   magnitude above about 1e50 (their intermediate values overflow), and for quiet NaNs on
- *   processors without AVX2 (whose SSE comparisons signal on NaNs; quiet ones would cost
- *   instructions in every block).
- * - log: FE_INEXACT; FE_INVALID for signalling NaNs, and for quiet NaNs on processors without
- *   AVX2 as for exp. Neither FE_DIVBYZERO for +-0 nor FE_INVALID for negative arguments.
+ *   the result is +inf or +0 too); FE_INVALID for infinities, NaNs, and arguments of magnitude
+ *   above about 1e50 (whose intermediate values overflow).
+ * - log: FE_INEXACT; FE_INVALID for NaNs; never FE_INVALID for another argument, nor
+ *   FE_DIVBYZERO for +-0.
  * - sin and tan: FE_INEXACT; FE_UNDERFLOW for arguments near zero; FE_INVALID for infinities and
- *   signalling NaNs, as IEEE 754 asks of them. Nothing for quiet NaNs.
+ *   signalling NaNs only, as IEEE 754 asks of them, never for a quiet NaN.
+ * For a quiet NaN exp and log avoid FE_INVALID where that costs nothing, but do not promise it:
+ * in the implementations for processors with AVX (whose comparisons are quiet) and one element
+ * at a time, in a library that gcc built. SSE comparisons signal on NaNs, and clang may compile a
+ * quiet comparison into a signalling one.
  */
 ZEV_API zevStatus zevMath_Exp_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
 ZEV_API zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);

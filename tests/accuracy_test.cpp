@@ -161,7 +161,7 @@ std::vector<double> hardestArguments()
 TEST(LargeArguments, SinAndTanStayWithinTheirBoundsWhereTheReductionCancelsMost)
 {
     const std::vector<double> xs = hardestArguments();
-    for (const auto [function, bound] : {std::pair{Function::sin, 1.5}, std::pair{Function::tan, 3.5}}) {
+    for (const auto& [function, bound] : {std::pair{Function::sin, 1.5}, std::pair{Function::tan, 3.5}}) {
         const std::vector<Input> inputs = exactValues(function, xs);
         for (const MathImplementation& implementation : implementationsOf(exportOf(function))) {
             if (!implementation.function)

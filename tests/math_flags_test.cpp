@@ -44,7 +44,10 @@ std::vector<double> finiteArguments(double largest)
 }
 
 // The arguments for which a row never raises FE_INVALID, and whether it is one element at a time
-// only that it does not (the portable row's blocks compare with SSE2, which signals on quiet NaNs).
+// only that it does not. For quiet NaNs exp and log do not promise it, but avoid it where that is
+// free, which a gcc build keeps: with AVX comparisons, and in the portable row's scalar
+// comparisons (its blocks compare with SSE2, which signals on NaNs); clang may compile a quiet
+// comparison into a signalling one.
 struct Quiet {
     std::vector<double> arguments;
     bool oneAtATimeOnly;
@@ -66,10 +69,14 @@ std::vector<Quiet> quietArguments(const MathRow& row)
     if (name == math_rows::Log)
         xs.insert(xs.end(), {INFINITY, -INFINITY});
     quiet.push_back({xs, false});
+#if !defined(__clang__)
     if (avxComparisons)
         quiet.push_back({nans, false});
     else if (row.kind == &rows::Portable)
         quiet.push_back({nans, true});
+#else
+    (void)avxComparisons;
+#endif
     return quiet;
 }
 
