@@ -1,6 +1,6 @@
-// What the Math benchmarks share: the anchor, a loop over glibc's scalar exp, log, sin or tan
-// compiled here with -O3 for baseline x86-64, and the timed loop of an array function over random
-// inputs, the same for every variant of a row.
+// What the Math benchmarks share: the anchor, a loop over glibc's scalar function of the same name
+// (math/functions.h) compiled here with -O3 for baseline x86-64, and the timed loop of an array
+// function over random inputs from a range, the same for every variant of a row.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -9,12 +9,13 @@
 #include <random>
 
 #include "bench/buffers.h"
+#include "math/functions.h"
+#include "measure/math_functions.h"
 #include "zevra.h"
 
 namespace zevra::bench {
 
 using ArrayFunction = zevStatus(const zev64f*, zev64f*, zevSize);
-using Draw = double (*)(std::mt19937_64&);
 
 template <double (*function)(double)>
 [[gnu::noinline]] zevStatus glibcLoop(const zev64f* x, zev64f* result, zevSize n)
@@ -24,23 +25,18 @@ template <double (*function)(double)>
     return zevStatusOk;
 }
 
-inline double glibcExp(double x) { return std::exp(x); }
-inline double glibcLog(double x) { return std::log(x); }
-inline double glibcSin(double x) { return std::sin(x); }
-inline double glibcTan(double x) { return std::tan(x); }
+#define ZEVRA_GLIBC(exportName, name, ...) \
+    inline double glibc_##name(double x) { return std::name(x); }
+ZEVRA_MATH_FUNCTIONS(ZEVRA_GLIBC)
+#undef ZEVRA_GLIBC
 
-inline double uniform(std::mt19937_64& random, double low, double high)
-{
-    return std::uniform_real_distribution<double>(low, high)(random);
-}
-
-inline void runArrayFunction(benchmark::State& state, ArrayFunction* function, Draw draw)
+inline void runArrayFunction(benchmark::State& state, ArrayFunction* function, const measure::Range* range)
 {
     const std::size_t n = std::size_t(state.range(0));
     Array<zev64f> x(n, 0), result(n, 1);
     std::mt19937_64 random(42);
     for (std::size_t i = 0; i < n; ++i)
-        x.data[i] = draw(random);
+        x.data[i] = measure::drawInput(range->draw, range->low, range->high, random);
     for (auto _ : state) {
         function(x.data, result.data, n);
         benchmark::DoNotOptimize(result.data);

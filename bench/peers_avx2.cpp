@@ -15,10 +15,9 @@
 // glibc's AVX2 variants, named by the vector function ABI: 'd' AVX2, 'N4' four lanes, 'v' one
 // vector argument.
 extern "C" {
-__m256d _ZGVdN4v_exp(__m256d);
-__m256d _ZGVdN4v_log(__m256d);
-__m256d _ZGVdN4v_sin(__m256d);
-__m256d _ZGVdN4v_tan(__m256d);
+#define ZEVRA_LIBMVEC(exportName, name, ...) __m256d _ZGVdN4v_##name(__m256d);
+ZEVRA_MATH_FUNCTIONS(ZEVRA_LIBMVEC)
+#undef ZEVRA_LIBMVEC
 }
 #endif
 
@@ -43,8 +42,9 @@ template <__m256d (*vector)(__m256d)>
 } // namespace
 
 #if defined(ZEVRA_BENCH_LIBMVEC)
-const Peers libmvecAvx2 = {fourAtATime<_ZGVdN4v_exp>, fourAtATime<_ZGVdN4v_log>, fourAtATime<_ZGVdN4v_sin>,
-                           fourAtATime<_ZGVdN4v_tan>};
+#define ZEVRA_LIBMVEC(exportName, name, ...) fourAtATime<_ZGVdN4v_##name>,
+const Peers libmvecAvx2 = {{ZEVRA_MATH_FUNCTIONS(ZEVRA_LIBMVEC)}};
+#undef ZEVRA_LIBMVEC
 #else
 const Peers libmvecAvx2 = {};
 #endif
@@ -53,12 +53,14 @@ const Peers libmvecAvx2 = {};
 // SLEEF declares its functions with attributes that a template argument does not take: plain
 // functions stand for them.
 namespace {
-__m256d sleefExp(__m256d x) { return Sleef_expd4_u10avx2(x); }
-__m256d sleefLog(__m256d x) { return Sleef_logd4_u10avx2(x); }
-__m256d sleefSin(__m256d x) { return Sleef_sind4_u10avx2(x); }
-__m256d sleefTan(__m256d x) { return Sleef_tand4_u10avx2(x); }
+#define ZEVRA_SLEEF(exportName, name, ...) \
+    __m256d sleef_##name(__m256d x) { return Sleef_##name##d4_u10avx2(x); }
+ZEVRA_MATH_FUNCTIONS(ZEVRA_SLEEF)
+#undef ZEVRA_SLEEF
 } // namespace
-const Peers sleefU10Avx2 = {fourAtATime<sleefExp>, fourAtATime<sleefLog>, fourAtATime<sleefSin>, fourAtATime<sleefTan>};
+#define ZEVRA_SLEEF(exportName, name, ...) fourAtATime<sleef_##name>,
+const Peers sleefU10Avx2 = {{ZEVRA_MATH_FUNCTIONS(ZEVRA_SLEEF)}};
+#undef ZEVRA_SLEEF
 #else
 const Peers sleefU10Avx2 = {};
 #endif

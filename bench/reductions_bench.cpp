@@ -1,16 +1,17 @@
-// The reduction kernels of every row this machine can run, called directly, against their
-// portable twin (the anchor), at 1 K, 64 K and 4 M elements; the Bulldozer kernels as their FMA3
-// twins, which do the same work with FMA3 in place of FMA4. Where the build found OpenBLAS, its
-// cblas_sdot and cblas_ddot on one thread (the kernels use one) time the same sums; the sums of
-// squares are its dot product of x with itself. Named "reductions:<export>/<variant>/<size>".
+// The reduction kernels of every row this machine can run (measure/implementations.h), called
+// directly, against their portable twin (the anchor), at 1 K, 64 K and 4 M elements; the
+// Bulldozer kernels as their FMA3 twins, which do the same work with FMA3 in place of FMA4. Where
+// the build found OpenBLAS, its cblas_sdot and cblas_ddot on one thread (the kernels use one) time
+// the same sums; the sums of squares are its dot product of x with itself. Named
+// "reductions:<export>/<row kind>/<size>".
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench/buffers.h"
 #include "library/dispatch_tables.h"
-#include "tests/support/fma3_twins.h"
-#include "tests/support/this_machine.h"
+#include "measure/fma3_twins.h"
+#include "measure/implementations.h"
 #include "zevra.h"
 
 #if defined(ZEVRA_BENCH_OPENBLAS)
@@ -76,38 +77,22 @@ zevStatus openblasSquares(const zev64f* x, zev64f* result, zevSize n)
 }
 #endif
 
-const char* variantOf(zevCpuMicroarchitecture generation)
-{
-    switch (generation) {
-    case zevCpuMicroarchitectureNehalem: return "nehalem";
-    case zevCpuMicroarchitectureSandyBridge: return "sandybridge";
-    case zevCpuMicroarchitectureBulldozer: return "bulldozer-fma3";
-    case zevCpuMicroarchitectureBonnell: return "bonnell";
-    default: return "portable";
-    }
-}
-
 template <class Function>
 void registerReduction(const char* name, const zevra::DispatchEntry<Function>* table, Function* twin, Function* openblas)
 {
     const std::string subject = std::string("reductions:") + name;
-    for (const long size : zevra::bench::sizes)
-        for (const zevra::DispatchEntry<Function>* row = table;; ++row) {
-            const bool bulldozer = row->microarchitecture == zevCpuMicroarchitectureBulldozer;
-            Function* function = bulldozer ? twin : row->implementation;
-            const bool runs = bulldozer ? twin && zevra::test::thisMachineRuns("fma") : zevra::test::runsOnThisMachine(*row);
-            if (runs)
-                benchmark::RegisterBenchmark((subject + "/" + variantOf(row->microarchitecture)).c_str(),
-                                             [](benchmark::State& state, Function* f) { timeReduction(state, f); }, function)
-                    ->Arg(size);
-            if (zevra::isGenericRow(*row))
-                break;
-        }
-    if (openblas)
-        for (const long size : zevra::bench::sizes)
+    const auto implementations = zevra::measure::runnableImplementationsOf(table, twin);
+    for (const long size : zevra::bench::sizes) {
+        for (const auto& implementation : implementations)
+            benchmark::RegisterBenchmark((subject + "/" + implementation.name).c_str(),
+                                         [](benchmark::State& state, Function* f) { timeReduction(state, f); },
+                                         implementation.function)
+                ->Arg(size);
+        if (openblas)
             benchmark::RegisterBenchmark((subject + "/openblas").c_str(),
                                          [](benchmark::State& state, Function* f) { timeReduction(state, f); }, openblas)
                 ->Arg(size);
+    }
 }
 
 int registerAll()
@@ -124,8 +109,7 @@ int registerAll()
     Squares<zev32f>* squares32 = nullptr;
     Squares<zev64f>* squares64 = nullptr;
 #endif
-#define ZEVRA_REGISTER(name, openblas) \
-    registerReduction(#name, zevra::tables::name, &zevra::bulldozer_fma3::name, openblas);
+#define ZEVRA_REGISTER(name, openblas) registerReduction(#name, zevra::tables::name, &zevra::bulldozer_fma3::name, openblas);
     ZEVRA_REGISTER(zevCore_DotProduct_V32fV32f_S32f, dot32)
     ZEVRA_REGISTER(zevCore_DotProduct_V64fV64f_S64f, dot64)
     ZEVRA_REGISTER(zevCore_SumSquares_V32f_S32f, squares32)

@@ -1,10 +1,10 @@
-# zevra_kernel_group(<generation> FLAGS <instruction-set flags...> SOURCES <files...>)
+# zevra_kernel_group(FLAGS <instruction-set flags...> SOURCES <files...>)
 #
-# Adds the kernels of one target generation to the library. Only these files are compiled with
-# the generation's instruction sets; everything else stays baseline x86-64, so that the library
-# loads and runs the portable code on any x86-64 processor.
-function(zevra_kernel_group generation)
-    cmake_parse_arguments(PARSE_ARGV 1 group "" "" "FLAGS;SOURCES")
+# Adds kernels to the library. Only these files are compiled with the instruction sets given;
+# everything else stays baseline x86-64, so that the library loads and runs the portable code on
+# any x86-64 processor.
+function(zevra_kernel_group)
+    cmake_parse_arguments(PARSE_ARGV 0 group "" "" "FLAGS;SOURCES")
     target_sources(zevra_objects PRIVATE ${group_SOURCES})
     set_source_files_properties(${group_SOURCES} TARGET_DIRECTORY zevra_objects
         PROPERTIES COMPILE_OPTIONS "${group_FLAGS}")
@@ -20,9 +20,9 @@ endfunction()
 # tested. Its twin is the same source compiled with -mavx -mfma and ZEVRA_FMA3_TWIN defined: the
 # fused step of the lanes (simd/avx_fma.h) is then FMA3's VFMADD, which computes a * b + c with a
 # single rounding exactly like FMA4's VFMADDPD, so the twin gives the kernel's bits. The twin's
-# code lands in zevra::bulldozer_fma3 under the kernels' own names (the token bulldozer is
-# defined to bulldozer_fma3 there), beside the real kernels in zevra::bulldozer. The twins are
-# never installed and never linked into libzevra.so.
+# code lands in zevra::bulldozer_fma3 under the kernels' own names (simd/avx_fma.h names the
+# namespace, ZEVRA_BULLDOZER_NAMESPACE, after ZEVRA_FMA3_TWIN), beside the real kernels in
+# zevra::bulldozer. The twins are never installed and never linked into libzevra.so.
 function(zevra_bulldozer_kernels)
     cmake_parse_arguments(PARSE_ARGV 0 group "" "TARGET" "SOURCES")
     if(NOT group_TARGET)
@@ -60,7 +60,7 @@ function(zevra_fma3_twins target)
         file(CONFIGURE OUTPUT ${twin} CONTENT "// The FMA3 twin of ${name} (see zevra_bulldozer_kernels).\n#include \"${source}\"\n")
         list(APPEND twins ${twin})
     endforeach()
-    if(NOT twins) # no Bulldozer kernels (yet): an object library without objects
+    if(NOT twins) # a configuration without Bulldozer kernels: an object library without objects
         set(twins ${CMAKE_CURRENT_BINARY_DIR}/fma3_twins/none.cpp)
         file(CONFIGURE OUTPUT ${twins} CONTENT "// No Bulldozer kernels to twin.\n")
     endif()
@@ -68,5 +68,5 @@ function(zevra_fma3_twins target)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
     target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:zevra_objects,COMPILE_OPTIONS>
         -mavx -mfma -fno-tree-vectorize)
-    target_compile_definitions(${target} PRIVATE ZEVRA_FMA3_TWIN bulldozer=bulldozer_fma3)
+    target_compile_definitions(${target} PRIVATE ZEVRA_FMA3_TWIN)
 endfunction()

@@ -1,14 +1,31 @@
 # The library's code, compiled once: zevra_objects, and zevra_internal, the static library of the
 # same objects through which tests, benchmarks and tools reach the internals. The project's own
-# CMakeLists.txt includes this file, and so does the ThreadSanitizer configuration in
-# tests/thread_sanitizer: both build every subsystem from its own CMakeLists.txt, kernel groups
-# with their instruction sets, and with the same flags.
+# CMakeLists.txt includes this file, and so do the ThreadSanitizer configuration in
+# tests/thread_sanitizer and the fuzzers' in tests/fuzz: all build the subsystems from their own
+# CMakeLists.txt, kernel groups with their instruction sets, and with the same flags.
 #
 # ZEVRA_SANITIZE, when not empty, is what -fsanitize= takes (address,undefined; thread): it
 # applies to everything the including directory builds from here on, library, tests and tools.
 include_guard(DIRECTORY)
 include(${CMAKE_CURRENT_LIST_DIR}/kernel_groups.cmake)
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH zevra_root)
+
+# The version of the top-level CMakeLists.txt, which a configuration of its own that builds the
+# library (tests/thread_sanitizer, tests/fuzz) reads from that file.
+if(NOT PROJECT_NAME STREQUAL "zevra")
+    file(READ ${zevra_root}/CMakeLists.txt zevra_top)
+    string(REGEX MATCH "project\\(zevra VERSION ([0-9]+)\\.([0-9]+)\\.([0-9]+)" zevra_match "${zevra_top}")
+    set(zevra_VERSION_MAJOR ${CMAKE_MATCH_1})
+    set(zevra_VERSION_MINOR ${CMAKE_MATCH_2})
+    set(zevra_VERSION_PATCH ${CMAKE_MATCH_3})
+    string(REGEX MATCH "set\\(ZEVRA_BUILD_NUMBER ([0-9]+)\\)" zevra_match "${zevra_top}")
+    set(ZEVRA_BUILD_NUMBER ${CMAKE_MATCH_1})
+    string(REGEX MATCH "set\\(ZEVRA_RELEASE_NAME \"([^\"]*)\"\\)" zevra_match "${zevra_top}")
+    set(ZEVRA_RELEASE_NAME ${CMAKE_MATCH_1})
+    if(zevra_VERSION_PATCH STREQUAL "" OR ZEVRA_BUILD_NUMBER STREQUAL "" OR ZEVRA_RELEASE_NAME STREQUAL "")
+        message(FATAL_ERROR "no version found in ${zevra_root}/CMakeLists.txt")
+    endif()
+endif()
 
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
@@ -34,7 +51,11 @@ target_compile_options(zevra_objects PRIVATE
     -Wall -Wextra)
 set_target_properties(zevra_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-foreach(subsystem library cpu strings core math random timing atomic)
+# Every subsystem, unless the including configuration names the ones it needs (tests/fuzz).
+if(NOT DEFINED ZEVRA_SUBSYSTEMS)
+    set(ZEVRA_SUBSYSTEMS library cpu strings core math random timing atomic)
+endif()
+foreach(subsystem IN LISTS ZEVRA_SUBSYSTEMS)
     add_subdirectory(${zevra_root}/${subsystem} ${subsystem})
 endforeach()
 

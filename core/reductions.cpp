@@ -2,7 +2,6 @@
 // the terms strictly in index order. This order defines the portable result; without
 // reassociation the compiler cannot reorder it.
 #include "base/memory.h"
-#include "core/element_ops.h"
 #include "zevra.h"
 
 namespace zevra::portable {

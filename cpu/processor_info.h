@@ -3,15 +3,10 @@
 
 #include <cstdint>
 
+#include "base/text.h"
 #include "zevra.h"
 
 namespace zevra {
-
-// A text without a terminating zero. An empty span has a null pointer and length 0.
-struct TextSpan {
-    const char* text;
-    zevSize length;
-};
 
 // CPUID leaf 1 EAX, decoded. 0xFF in a byte field means "not read yet".
 struct CpuSignature {

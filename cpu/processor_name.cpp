@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "strings/text.h"
-#include "strings/text_tables.h"
+#include "base/text.h"
+#include "cpu/vendor.h"
 
 namespace zevra {
 namespace {
@@ -232,7 +232,7 @@ private:
 constexpr TextSpan compatibleModelName = text("x86-64 compatible");
 
 static_assert(sizeof(ProcessorInfo::brandBuffer) == brandStringLength);
-static_assert(texts::longestVendorTextLength() + 1 + brandStringLength <= sizeof(ProcessorInfo::fullNameBuffer));
+static_assert(longestVendorTextLength() + 1 + brandStringLength <= sizeof(ProcessorInfo::fullNameBuffer));
 
 } // namespace
 
@@ -260,7 +260,7 @@ void buildProcessorNames(const ProcessorReader& reader, uint32_t maxExtendedLeaf
     }
     info.modelName = model;
 
-    const TextSpan vendorName = vendor != zevCpuVendorUnknown ? texts::vendorText(vendor) : TextSpan{nullptr, 0};
+    const TextSpan vendorName = vendor != zevCpuVendorUnknown ? vendorText(vendor) : TextSpan{nullptr, 0};
     if (vendorName.length == 0) {
         info.fullName = model;
         return;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/text.h"
 #include "cpu/processor_info.h"
 #include "zevra.h"
 
@@ -24,6 +25,55 @@ CpuSignature decodeSignature(uint32_t eax);
 constexpr uint32_t decodeExtendedRange(uint32_t eax)
 {
     return eax >= 0x80000000u ? eax : 0;
+}
+
+// The vendors' texts: what zevLibrary_GetString answers for zevEnumerationCpuVendor, and what the
+// full name of a processor starts with.
+inline constexpr TextRow vendorTexts[] = {
+    {zevCpuVendorUnknown,                        text("Unknown")},
+    {zevCpuVendorIntel,                          text("Intel")},
+    {zevCpuVendorAMD,                            text("AMD")},
+    {zevCpuVendorVIA,                            text("VIA")},
+    {zevCpuVendorTransmeta,                      text("Transmeta")},
+    {zevCpuVendorCyrix,                          text("Cyrix")},
+    {zevCpuVendorRise,                           text("Rise")},
+    {zevCpuVendorNationalSemiconductor,          text("National Semiconductor")},
+    {zevCpuVendorSiS,                            text("SiS")},
+    {zevCpuVendorNexGen,                         text("NexGen")},
+    {zevCpuVendorUMC,                            text("UMC")},
+    {zevCpuVendorRDCSemiconductor,               text("RDC Semiconductor")},
+    {zevCpuVendorDMPElectronics,                 text("DM&P Electronics")},
+    {zevCpuVendorARM,                            text("ARM")},
+    {zevCpuVendorMarvell,                        text("Marvell")},
+    {zevCpuVendorQualcomm,                       text("Qualcomm")},
+    {zevCpuVendorDEC,                            text("DEC")},
+    {zevCpuVendorTexasInstruments,               text("Texas Instruments")},
+    {zevCpuVendorApple,                          text("Apple")},
+    {zevCpuVendorIngenic,                        text("Ingenic")},
+    {zevCpuVendorInstituteofComputingTechnology, text("Institute of Computing Technology")},
+    {zevCpuVendorMIPS,                           text("MIPS")},
+    {zevCpuVendorIBM,                            text("IBM")},
+    {zevCpuVendorMotorola,                       text("Motorola")},
+    {zevCpuVendorPASemi,                         text("P.A.Semi")},
+    {zevCpuVendorSun,                            text("Sun")},
+    {zevCpuVendorOracle,                         text("Oracle")},
+    {zevCpuVendorFujitsu,                        text("Fujitsu")},
+    {zevCpuVendorMCST,                           text("MCST")},
+};
+
+// The display name of a vendor; empty for a value that is not a vendor.
+constexpr TextSpan vendorText(zevCpuVendor vendor)
+{
+    return TextTable(vendorTexts).find(vendor);
+}
+
+// The longest vendor text, which the full-name buffer must hold in front of a model name.
+consteval zevSize longestVendorTextLength()
+{
+    zevSize longest = 0;
+    for (const TextRow& row : vendorTexts)
+        longest = row.text.length > longest ? row.text.length : longest;
+    return longest;
 }
 
 } // namespace zevra

@@ -16,10 +16,6 @@ struct ChosenRow {
     const RowKind* kind; // null when the slot holds no implementation of its table
 };
 
-#define ZEVRA_COUNT(name) +1
-inline constexpr std::size_t computationalExportCount = 0 ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_COUNT);
-#undef ZEVRA_COUNT
-
 // The kind of the row whose implementation the slot holds (the generic row included).
 template <class Function>
 const RowKind* kindOfChosenRow(const DispatchEntry<Function>* table, Function* chosen)
@@ -39,7 +35,7 @@ inline ChosenRows chosenRows(const Slots& slots)
 {
     ChosenRows rows{};
     std::size_t i = 0;
-#define ZEVRA_CHOSEN(name) rows[i++] = {#name, kindOfChosenRow(tables::name, slots.name)};
+#define ZEVRA_CHOSEN(name, ...) rows[i++] = {#name, kindOfChosenRow(tables::name, slots.name)};
     ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_CHOSEN)
 #undef ZEVRA_CHOSEN
     return rows;

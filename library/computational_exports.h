@@ -1,10 +1,15 @@
-// The 54 exports that run through dispatch, in the order zevLibrary_Init fills their slots.
+// The 54 exports that run through dispatch, in the order zevLibrary_Init fills their slots: the
+// 50 zevCore_* functions, then the Math functions of math/functions.h.
 //
 // Everything built per export (slots, entry points, the declarations of each generation's
 // implementations, the loops over all tables) is generated from this one list; the signatures
-// come from the declarations in zevra.h.
+// come from the declarations in zevra.h. X(name, ...) takes the export's name; a Math export
+// brings the other columns of its row in math/functions.h, which X may ignore.
 #pragma once
 
+#include <cstddef>
+
+#include "math/functions.h"
 #include "zevra.h"
 
 #define ZEVRA_COMPUTATIONAL_EXPORTS(X)                  \
@@ -58,12 +63,15 @@
     X(zevCore_DotProduct_V64fV64f_S64f)                 \
     X(zevCore_SumSquares_V32f_S32f)                     \
     X(zevCore_SumSquares_V64f_S64f)                     \
-    X(zevMath_Log_V64f_V64f)                            \
-    X(zevMath_Exp_V64f_V64f)                            \
-    X(zevMath_Sin_V64f_V64f)                            \
-    X(zevMath_Tan_V64f_V64f)
+    ZEVRA_MATH_FUNCTIONS(X)
 
 // Declares an implementation with the signature of the export it serves. Every implementation
 // is named after its export, inside the namespace of its generation (portable, nehalem, ...),
 // so that searching for an export's name finds all of its implementations.
-#define ZEVRA_DECLARE_IMPLEMENTATION(name) decltype(::name) name;
+#define ZEVRA_DECLARE_IMPLEMENTATION(name, ...) decltype(::name) name;
+
+namespace zevra {
+#define ZEVRA_COUNT(name, ...) +1
+inline constexpr std::size_t computationalExportCount = 0 ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_COUNT);
+#undef ZEVRA_COUNT
+} // namespace zevra

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "cpu/processor_info.h"
+#include "library/generations.h"
 #include "zevra.h"
 
 namespace zevra {
@@ -27,14 +28,6 @@ constexpr bool isGenericRow(const DispatchEntry<Function>& row)
     return row.microarchitecture == 0 && row.isaFeatures == 0 && row.simdFeatures == 0 && row.systemFeatures == 0;
 }
 
-// The requirements shared by all rows of one kind. No row requires an ISA feature.
-struct RowKind {
-    const char* name;
-    zevCpuMicroarchitecture microarchitecture;
-    uint64_t simdFeatures;
-    uint64_t systemFeatures;
-};
-
 namespace features {
 inline constexpr uint64_t SSE = ZEV_FEATURE_MASK(zevX86SimdFeatureSSE);
 inline constexpr uint64_t SSE2 = ZEV_FEATURE_MASK(zevX86SimdFeatureSSE2);
@@ -42,12 +35,39 @@ inline constexpr uint64_t SSE3 = ZEV_FEATURE_MASK(zevX86SimdFeatureSSE3);
 inline constexpr uint64_t SSE4_1 = ZEV_FEATURE_MASK(zevX86SimdFeatureSSE4_1);
 inline constexpr uint64_t AVX = ZEV_FEATURE_MASK(zevX86SimdFeatureAVX);
 inline constexpr uint64_t AVX2 = ZEV_FEATURE_MASK(zevX86SimdFeatureAVX2);
+inline constexpr uint64_t FMA3 = ZEV_FEATURE_MASK(zevX86SimdFeatureFMA3);
 inline constexpr uint64_t FMA4 = ZEV_FEATURE_MASK(zevX86SimdFeatureFMA4);
 inline constexpr uint64_t OsSSE = ZEV_FEATURE_MASK(zevX86SystemFeatureSSE); // XMM state saved
 inline constexpr uint64_t OsAVX = ZEV_FEATURE_MASK(zevX86SystemFeatureAVX); // YMM state saved
 } // namespace features
 
-// The kinds of rows. A kernel's row names its kind; adding a kind means adding a line here.
+// A generation of implementations: the namespace of its code and the microarchitecture it is
+// tuned for, 0 for none (library/generations.h).
+struct Generation {
+    const char* name;
+    zevCpuMicroarchitecture microarchitecture;
+};
+
+namespace generations {
+#define ZEVRA_GENERATION(name, microarchitecture) inline constexpr Generation name{#name, microarchitecture};
+ZEVRA_GENERATIONS(ZEVRA_GENERATION)
+#undef ZEVRA_GENERATION
+
+#define ZEVRA_GENERATION(name, ...) &name,
+inline constexpr const Generation* all[] = {ZEVRA_GENERATIONS(ZEVRA_GENERATION)};
+#undef ZEVRA_GENERATION
+} // namespace generations
+
+// The requirements shared by all rows of one kind: the microarchitecture of its generation and
+// the kind's features. No row requires an ISA feature.
+struct RowKind {
+    const char* name;
+    const Generation* generation;
+    uint64_t simdFeatures;
+    uint64_t systemFeatures;
+};
+
+// The kinds of rows (library/generations.h). A kernel's row names its kind.
 //
 // "portable AVX2" is the portable algorithm itself, compiled for 256-bit lanes: the same bits as
 // the generic row. Its code is 0, that of no generation, so every chain reaches it only after all
@@ -56,26 +76,20 @@ inline constexpr uint64_t OsAVX = ZEV_FEATURE_MASK(zevX86SystemFeatureAVX); // Y
 // its chain finds no tuned kernel of the export (on a processor that no chain knows, everywhere).
 namespace rows {
 using namespace features;
-//                                        name                microarchitecture                   SIMD features          system
-inline constexpr RowKind Portable        {"portable",         0,                                  0,                     0};
-inline constexpr RowKind PortableAVX2    {"portable AVX2",    0,                                  AVX | AVX2,            OsAVX};
-inline constexpr RowKind NehalemSSE      {"Nehalem SSE",      zevCpuMicroarchitectureNehalem,     SSE,                   OsSSE};
-inline constexpr RowKind NehalemSSE2     {"Nehalem SSE2",     zevCpuMicroarchitectureNehalem,     SSE | SSE2,            OsSSE};
-inline constexpr RowKind NehalemSSE3     {"Nehalem SSE3",     zevCpuMicroarchitectureNehalem,     SSE | SSE3,            OsSSE};
-inline constexpr RowKind NehalemSSE2SSE3 {"Nehalem SSE2+SSE3", zevCpuMicroarchitectureNehalem,    SSE | SSE2 | SSE3,     OsSSE};
-inline constexpr RowKind NehalemSSE4_1   {"Nehalem SSE4.1",   zevCpuMicroarchitectureNehalem,     SSE | SSE2 | SSE4_1,   OsSSE};
-inline constexpr RowKind SandyBridgeAVX  {"Sandy Bridge AVX", zevCpuMicroarchitectureSandyBridge, AVX,                   OsAVX};
-inline constexpr RowKind BulldozerFMA4   {"Bulldozer FMA4",   zevCpuMicroarchitectureBulldozer,   AVX | FMA4,            OsAVX};
-inline constexpr RowKind BonnellSSE2     {"Bonnell SSE2",     zevCpuMicroarchitectureBonnell,     SSE | SSE2,            OsSSE};
+#define ZEVRA_ROW_KIND(kind, name, generation, simd, system) \
+    inline constexpr RowKind kind{name, &generations::generation, simd, system};
+ZEVRA_ROW_KINDS(ZEVRA_ROW_KIND)
+#undef ZEVRA_ROW_KIND
 
-inline constexpr const RowKind* all[] = {&Portable, &PortableAVX2, &NehalemSSE, &NehalemSSE2, &NehalemSSE3,
-                                         &NehalemSSE2SSE3, &NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4, &BonnellSSE2};
+#define ZEVRA_ROW_KIND(kind, ...) &kind,
+inline constexpr const RowKind* all[] = {ZEVRA_ROW_KINDS(ZEVRA_ROW_KIND)};
+#undef ZEVRA_ROW_KIND
 } // namespace rows
 
 template <class Function>
 constexpr DispatchEntry<Function> row(const RowKind& kind, Function* implementation)
 {
-    return {implementation, 0, kind.simdFeatures, kind.systemFeatures, kind.microarchitecture};
+    return {implementation, 0, kind.simdFeatures, kind.systemFeatures, kind.generation->microarchitecture};
 }
 
 // The kind a row was made from, told by all four requirements (the two portable kinds share code
@@ -84,7 +98,7 @@ template <class Function>
 const RowKind* rowKindOf(const DispatchEntry<Function>& entry)
 {
     for (const RowKind* kind : rows::all)
-        if (entry.isaFeatures == 0 && entry.microarchitecture == kind->microarchitecture &&
+        if (entry.isaFeatures == 0 && entry.microarchitecture == kind->generation->microarchitecture &&
             entry.simdFeatures == kind->simdFeatures && entry.systemFeatures == kind->systemFeatures)
             return kind;
     return nullptr;

@@ -6,7 +6,7 @@
 
 namespace zevra::tables {
 
-#define ZEVRA_DECLARE_TABLE(name) extern const DispatchEntry<decltype(::name)> name[];
+#define ZEVRA_DECLARE_TABLE(name, ...) extern const DispatchEntry<decltype(::name)> name[];
 ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_DECLARE_TABLE)
 #undef ZEVRA_DECLARE_TABLE
 

@@ -23,7 +23,7 @@ namespace {
 constexpr bool slotsFollowTheExportList()
 {
     std::size_t expected = 0;
-#define ZEVRA_CHECK_OFFSET(name)                         \
+#define ZEVRA_CHECK_OFFSET(name, ...)                         \
     if (offsetof(Slots, name) != expected)               \
         return false;                                    \
     expected += sizeof(void*);
@@ -42,7 +42,7 @@ static_assert(slotsFollowTheExportList());
 #define ZEVRA_BRANCH_TARGET ""
 #endif
 
-#define ZEVRA_ENTRY_POINT(name)                                \
+#define ZEVRA_ENTRY_POINT(name, ...)                                \
     ".globl " #name "\n"                                       \
     ".type " #name ", @function\n"                             \
     ".p2align 4\n" #name ":\n"                                 \

@@ -10,7 +10,9 @@
 
 namespace zevra {
 namespace {
-constexpr zevLibraryVersion version{0, 9, 6, 1, "Technology Preview 6"};
+// From the top-level CMakeLists.txt (library/CMakeLists.txt).
+constexpr zevLibraryVersion version{ZEVRA_VERSION_MAJOR, ZEVRA_VERSION_MINOR, ZEVRA_VERSION_PATCH, ZEVRA_BUILD_NUMBER,
+                                    ZEVRA_RELEASE_NAME};
 }
 
 void describeProcessor(const ProcessorReader& reader, ProcessorInfo& info)

@@ -7,7 +7,7 @@
 namespace zevra {
 
 struct Slots {
-#define ZEVRA_SLOT(name) decltype(&::name) name;
+#define ZEVRA_SLOT(name, ...) decltype(&::name) name;
     ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_SLOT)
 #undef ZEVRA_SLOT
 };

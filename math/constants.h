@@ -20,17 +20,15 @@ constexpr double fromBits(uint64_t bits)
     return std::bit_cast<double>(bits);
 }
 
-constexpr uint64_t toBits(double value)
-{
-    return std::bit_cast<uint64_t>(value);
-}
-
 // 1.5 * 2^52: adding it to a double below 2^51 in magnitude rounds that double to an integer
 // and leaves the integer in the low bits of the sum's bit pattern.
 inline constexpr double SHIFT = fromBits(0x4338000000000000);
 
 inline constexpr uint64_t SIGN_BIT = 0x8000000000000000;
-inline constexpr uint64_t EXP_MASK = 0x7FF0000000000000; // the exponent field; as a double +inf
+inline constexpr uint64_t EXP_MASK = 0x7FF0000000000000; // the exponent field; as a double, +inf
+
+inline constexpr double ONE = 1.0;
+inline constexpr double HALF = 0.5;
 
 // ln 2 in two parts, for k * ln 2 added as k * leading + k * trailing. LN2_HI has 42 significant
 // bits, so that k * LN2_HI is exact for |k| < 2^11 when the product is rounded on its own; a
@@ -54,6 +52,14 @@ constexpr double ln2Trailing(Ln2Split split)
 {
     return split == Ln2Split::highLow ? LN2_LO : LN2_TAIL;
 }
+
+// A function's parameters under their name: each function lists every implementation's as
+// `variants`, which the tests instantiate over every lanes type.
+template <class Variant>
+struct Named {
+    const char* name;
+    Variant variant;
+};
 
 // A constant (of L::constant or L::integer) for the N vectors of a block, in a register: loaded
 // once. Left to the compiler, it is folded into each vector's operation as a memory operand, a

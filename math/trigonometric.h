@@ -35,8 +35,6 @@ inline constexpr double C3 = fromBits(0x3EFA01A019C94874);
 inline constexpr double C4 = fromBits(0x3E927E4F7F65104F);
 inline constexpr double C5 = fromBits(0x3E21EE9DF6693F7E);
 inline constexpr double C6 = fromBits(0x3DA8FA87EF79AE3F);
-inline constexpr double HALF = 0.5;
-inline constexpr double ONE = 1.0;
 
 } // namespace trigonometric
 

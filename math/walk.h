@@ -1,5 +1,5 @@
-// How every implementation of exp, log, sin and tan walks its arrays: single elements until the
-// input is aligned, blocks of independent vectors, then single elements again.
+// How every implementation of a Math function walks its arrays: single elements until the input
+// is aligned, blocks of independent vectors, then single elements again.
 //
 // A function's lane arithmetic comes as a "path" (math/exp/exponential.h and the others): its
 // lanes type, arithmetic() for N vectors at once, and special(), the substitutions of special
@@ -118,4 +118,31 @@ ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize leng
     return zevStatusOk;
 }
 
+// What the tests read of an implementation's walk: the elements of its blocks, and the boundary
+// in bytes that the head brings the input to.
+struct Walk {
+    std::size_t block;
+    std::size_t alignment;
+};
+
+template <Blocks blocks, class Main, class... Single>
+consteval Walk walkOf()
+{
+    return {blocks.vectors * Main::Lanes::lanes, blocks.alignment};
+}
+
 } // namespace zevra::math
+
+// Defines the implementation `name` in the namespace of its generation: the walk with `blocks`
+// (in parentheses) of the path Main, and of Single for single elements if given (Main by default);
+// and beside it walks::name, the walk as the tests read it, so that its parameters are stated
+// here and only here.
+#define ZEVRA_MATH_IMPLEMENTATION(name, blocks, ...)                                          \
+    namespace walks {                                                                         \
+    extern const ::zevra::math::Walk name;                                                    \
+    constexpr ::zevra::math::Walk name = ::zevra::math::walkOf<blocks, __VA_ARGS__>();        \
+    }                                                                                         \
+    zevStatus name(const zev64f* x, zev64f* result, zevSize length)                           \
+    {                                                                                         \
+        return ::zevra::math::walk<blocks, __VA_ARGS__>(x, result, length);                   \
+    }

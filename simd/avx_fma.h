@@ -29,6 +29,14 @@
 #include "simd/avx.h"
 #include "simd/sse2.h"
 
+// The namespace a Bulldozer source defines its kernels in: zevra::bulldozer, and in the twin
+// zevra::bulldozer_fma3, so that both builds of one source can be linked into one program.
+#if defined(ZEVRA_FMA3_TWIN)
+#define ZEVRA_BULLDOZER_NAMESPACE bulldozer_fma3
+#else
+#define ZEVRA_BULLDOZER_NAMESPACE bulldozer
+#endif
+
 namespace zevra::simd {
 
 // The fused step, one rounding: VFMADDPD/VFMADDPS of FMA4, or in the twin VFMADD213PD/PS of FMA3.

@@ -1,9 +1,11 @@
 // Every text of zevLibrary_GetString: one table per enumeration, and the selector table that says
-// which table (and which fallback table) answers each zevEnumeration.
+// which table (and which fallback table) answers each zevEnumeration. The vendors' texts are in
+// cpu/vendor.h, beside the vendor strings, where the processor's full name takes them from.
 #pragma once
 
+#include "base/text.h"
 #include "cpu/processor_info.h"
-#include "strings/text.h"
+#include "cpu/vendor.h"
 #include "zevra.h"
 
 namespace zevra::texts {
@@ -30,38 +32,6 @@ inline constexpr TextRow architectures[] = {
     {zevCpuArchitecturePowerPC, text("PowerPC")},
     {zevCpuArchitectureIA64,    text("IA64")},
     {zevCpuArchitectureSPARC,   text("SPARC")},
-};
-
-inline constexpr TextRow vendors[] = {
-    {zevCpuVendorUnknown,                        text("Unknown")},
-    {zevCpuVendorIntel,                          text("Intel")},
-    {zevCpuVendorAMD,                            text("AMD")},
-    {zevCpuVendorVIA,                            text("VIA")},
-    {zevCpuVendorTransmeta,                      text("Transmeta")},
-    {zevCpuVendorCyrix,                          text("Cyrix")},
-    {zevCpuVendorRise,                           text("Rise")},
-    {zevCpuVendorNationalSemiconductor,          text("National Semiconductor")},
-    {zevCpuVendorSiS,                            text("SiS")},
-    {zevCpuVendorNexGen,                         text("NexGen")},
-    {zevCpuVendorUMC,                            text("UMC")},
-    {zevCpuVendorRDCSemiconductor,               text("RDC Semiconductor")},
-    {zevCpuVendorDMPElectronics,                 text("DM&P Electronics")},
-    {zevCpuVendorARM,                            text("ARM")},
-    {zevCpuVendorMarvell,                        text("Marvell")},
-    {zevCpuVendorQualcomm,                       text("Qualcomm")},
-    {zevCpuVendorDEC,                            text("DEC")},
-    {zevCpuVendorTexasInstruments,               text("Texas Instruments")},
-    {zevCpuVendorApple,                          text("Apple")},
-    {zevCpuVendorIngenic,                        text("Ingenic")},
-    {zevCpuVendorInstituteofComputingTechnology, text("Institute of Computing Technology")},
-    {zevCpuVendorMIPS,                           text("MIPS")},
-    {zevCpuVendorIBM,                            text("IBM")},
-    {zevCpuVendorMotorola,                       text("Motorola")},
-    {zevCpuVendorPASemi,                         text("P.A.Semi")},
-    {zevCpuVendorSun,                            text("Sun")},
-    {zevCpuVendorOracle,                         text("Oracle")},
-    {zevCpuVendorFujitsu,                        text("Fujitsu")},
-    {zevCpuVendorMCST,                           text("MCST")},
 };
 
 inline constexpr TextRow microarchitectures[] = {
@@ -285,7 +255,7 @@ struct Selector {
 inline constexpr Selector selectors[] = {
     {zevEnumerationStatus,               statuses,              {}},
     {zevEnumerationCpuArchitecture,      architectures,         {}},
-    {zevEnumerationCpuVendor,            vendors,               {}},
+    {zevEnumerationCpuVendor,            vendorTexts,           {}},
     {zevEnumerationCpuMicroarchitecture, microarchitectures,    {}},
     {zevEnumerationX86IsaFeature,        x86IsaFeatures,        {}},
     {zevEnumerationArmIsaFeature,        armIsaFeatures,        {}},
@@ -305,20 +275,5 @@ inline constexpr Selector selectors[] = {
 // The text of (enumeration, value), or an empty span when there is none. The names come from
 // info, and are empty until identification has built them.
 TextSpan enumerationText(const ProcessorInfo& info, zevEnumeration enumeration, zev32u value);
-
-// The display name of a vendor; empty for a value that is not a vendor.
-constexpr TextSpan vendorText(zevCpuVendor vendor)
-{
-    return TextTable(vendors).find(vendor);
-}
-
-// The longest vendor text, which the full-name buffer must hold in front of a model name.
-consteval zevSize longestVendorTextLength()
-{
-    zevSize longest = 0;
-    for (const TextRow& row : vendors)
-        longest = row.text.length > longest ? row.text.length : longest;
-    return longest;
-}
 
 } // namespace zevra::texts

@@ -1,30 +1,34 @@
-// The error of every implementation of exp, log, sin and tan that runs on this machine (the FMA3
+// The error of every implementation of every Math function that runs on this machine (the FMA3
 // twins for the Bulldozer kernels), against MPFR, on 10^5 reproducible random inputs per range
-// (tests/support/accuracy.h): at most 1 ulp for exp, 1.5 ulp for log and for sin, 3 ulp for tan
-// where |x| <= 10 and 3.5 ulp beyond, up to the largest double. Inputs with a special result must
-// give exactly that special value. The reduction of large arguments of sin and tan is measured on
-// its own against MPFR's, and sin and tan on the arguments where it cancels most.
+// (measure/accuracy.h), each within the bound math/functions.h gives its range: at most 1 ulp for
+// exp, 1.5 ulp for log and for sin, 3 ulp for tan where |x| <= 10 and 3.5 ulp beyond, up to the
+// largest double. Inputs with a special result must give exactly that special value. The
+// reduction of large arguments of sin and tan is measured on its own against MPFR's, and sin and
+// tan on the arguments where it cancels most.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "math/constants.h"
 #include "math/large_reduction.h"
-#include "tests/support/accuracy.h"
-#include "tests/support/closest_approach.h"
+#include "measure/accuracy.h"
+#include "measure/closest_approach.h"
 
-namespace zevra::test::accuracy {
-void PrintTo(Function function, std::ostream* out) { *out << exportOf(function).function; }
-} // namespace zevra::test::accuracy
+namespace zevra::measure {
+void PrintTo(Function function, std::ostream* out) { *out << exportOf(function).name; }
+} // namespace zevra::measure
 
 namespace {
-using namespace zevra::test;
-using namespace zevra::test::accuracy;
+using namespace zevra::measure;
+using namespace zevra::measure::accuracy;
+
+constexpr double smallestSubnormal = std::numeric_limits<double>::denorm_min();
 
 std::string hex(double x)
 {
@@ -80,13 +84,15 @@ TEST(AccuracyMeasure, UlpsAreTheSpacingOfTheExactValuesBinade)
 zevStatus nextAboveExp(const zev64f* x, zev64f* result, zevSize length)
 {
     for (zevSize i = 0; i < length; ++i)
-        result[i] = x[i] > EXP_MAX ? 0.0 : std::nextafter(exactValues(Function::exp, {x[i]})[0].hi, INFINITY);
+        result[i] = specialOf(Function::exp, x[i]) == Special::plusInfinity
+                        ? 0.0
+                        : std::nextafter(exactValues(Function::exp, {x[i]})[0].hi, INFINITY);
     return zevStatusOk;
 }
 
 TEST(AccuracyMeasure, MeasuresAKnownErrorAndCountsWrongSpecialValues)
 {
-    const Range range{Function::exp, "test", Draw::uniform, -2.0, 711.0, false, 1.0, 7};
+    const Range range{Function::exp, "test", Draw::uniform, -2.0, 711.0, 1.0, 7};
     const std::vector<Input> inputs = exactValues(Function::exp, drawInputs(range, 500));
     const Measurement m = measure(inputs, nextAboveExp);
     EXPECT_GT(m.special, 0u);
@@ -106,7 +112,7 @@ TEST_P(Accuracy, EveryImplementationStaysWithinItsBounds)
     const std::vector<MathImplementation> implementations = implementationsOf(function);
     for (const MathImplementation& implementation : implementations)
         if (!implementation.function)
-            std::printf("%s, %s: not measured here, %s\n", function.function, implementation.name.c_str(),
+            std::printf("%s, %s: not measured here, %s\n", function.name, implementation.name.c_str(),
                         implementation.whyNot.c_str());
 
     for (const Range& range : ranges) {
@@ -117,7 +123,7 @@ TEST_P(Accuracy, EveryImplementationStaysWithinItsBounds)
             if (!implementation.function)
                 continue;
             const Measurement m = measure(inputs, implementation.function);
-            const std::string where = std::string(function.function) + " on " + range.label + ", " + implementation.name;
+            const std::string where = std::string(function.name) + " on " + range.label + ", " + implementation.name;
             std::printf("%-60s max %8.3Lg  mean %8.3Lg ulp%s\n", where.c_str(), m.maxUlps, m.meanUlps(),
                         range.bound ? "" : " (not asserted)");
             EXPECT_EQ(m.measured + m.special, inputsPerRange) << where;
@@ -134,9 +140,17 @@ TEST_P(Accuracy, EveryImplementationStaysWithinItsBounds)
             continue;
         const Measurement m = measure(specials, implementation.function);
         EXPECT_EQ(m.special, specials.size());
-        EXPECT_EQ(m.wrongSpecial, 0u) << function.function << ", " << implementation.name << ": f("
+        EXPECT_EQ(m.wrongSpecial, 0u) << function.name << ", " << implementation.name << ": f("
                                       << hex(m.firstWrongSpecial) << ") is not its special value";
     }
+}
+
+std::vector<Function> everyFunction()
+{
+    std::vector<Function> functions;
+    for (const MathExport& function : mathExports)
+        functions.push_back(function.function);
+    return functions;
 }
 
 // The doubles of every binade from large_reduction::THRESHOLD up that come closest to a multiple of
@@ -145,7 +159,7 @@ std::vector<double> hardestArguments()
 {
     namespace large = zevra::math::large_reduction;
     std::vector<double> xs = {large::THRESHOLD, std::nextafter(large::THRESHOLD, 0.0), std::numeric_limits<double>::max()};
-    for (const Approach& approach : closestApproaches(-33, 971)) {
+    for (const zevra::measure::Approach& approach : zevra::measure::closestApproaches(-33, 971)) {
         const double x = std::ldexp(double(approach.q), approach.exponent);
         if (x < large::THRESHOLD)
             continue;
@@ -167,10 +181,10 @@ TEST(LargeArguments, SinAndTanStayWithinTheirBoundsWhereTheReductionCancelsMost)
             if (!implementation.function)
                 continue;
             const Measurement m = measure(inputs, implementation.function);
-            std::printf("%s on the %zu hardest arguments, %-28s max %8.3Lg  mean %8.3Lg ulp\n", exportOf(function).function,
+            std::printf("%s on the %zu hardest arguments, %-28s max %8.3Lg  mean %8.3Lg ulp\n", exportOf(function).name,
                         xs.size(), implementation.name.c_str(), m.maxUlps, m.meanUlps());
             EXPECT_EQ(m.measured, xs.size());
-            EXPECT_LE(m.maxUlps, bound) << exportOf(function).function << ", " << implementation.name << ": f(" << hex(m.worst) << ")";
+            EXPECT_LE(m.maxUlps, bound) << exportOf(function).name << ", " << implementation.name << ": f(" << hex(m.worst) << ")";
         }
     }
 }
@@ -185,7 +199,7 @@ TEST(LargeArguments, TheReductionIsWithinHalfAnUlpAndItsQuadrantExact)
     for (const double x : hardestArguments())
         if (std::fabs(x) >= large::THRESHOLD)
             xs.push_back(x);
-    const Range range{Function::sin, "", Draw::magnitudes, large::THRESHOLD, std::numeric_limits<double>::max(), true, 0.0, 501};
+    const Range range{Function::sin, "", Draw::signedMagnitudes, large::THRESHOLD, std::numeric_limits<double>::max(), 0.0, 501};
     for (const double x : drawInputs(range, 100000))
         xs.push_back(x);
     std::vector<double> t(xs.size(), 0.0), r(xs.size(), 0.0);
@@ -227,9 +241,7 @@ TEST(LargeArguments, TheReductionIsWithinHalfAnUlpAndItsQuadrantExact)
     std::printf("the reduction of %zu large arguments: r at most %.9Lf ulp off\n", xs.size(), worst);
 }
 
-INSTANTIATE_TEST_SUITE_P(, Accuracy, ::testing::Values(Function::exp, Function::log, Function::sin, Function::tan),
-                         [](const ::testing::TestParamInfo<Function>& info) {
-                             return std::string(exportOf(info.param).function);
-                         });
+INSTANTIATE_TEST_SUITE_P(, Accuracy, ::testing::ValuesIn(everyFunction()),
+                         [](const ::testing::TestParamInfo<Function>& info) { return std::string(exportOf(info.param).name); });
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 
 TEST(BeforeInit, SlotsHoldThePortableImplementations)
 {
-#define CHECK(name) EXPECT_EQ(zevra::slots.name, &zevra::portable::name) << #name;
+#define CHECK(name, ...) EXPECT_EQ(zevra::slots.name, &zevra::portable::name) << #name;
     ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
 
@@ -28,20 +28,17 @@ TEST(BeforeInit, SlotsHoldThePortableImplementations)
 // holds the portable implementation.
 TEST(BeforeInit, EveryComputationalExportComputesThePortableResults)
 {
-    int checked = 0;
     for (const std::size_t length : {std::size_t(1), std::size_t(37)}) {
-#define CHECK(name)                                                                                  \
+#define CHECK(name, ...)                                                                                  \
         {                                                                                            \
             zevra::test::ComputationalArguments exported(length, 17), portable(length, 17);          \
             EXPECT_EQ(exported.call(&::name), zevStatusOk) << #name;                                  \
             EXPECT_EQ(portable.call(&zevra::portable::name), zevStatusOk) << #name;                   \
             EXPECT_TRUE(exported == portable) << #name << ", length " << length;                      \
-            ++checked;                                                                               \
         }
         ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
     }
-    EXPECT_EQ(checked, 2 * 54);
 }
 
 TEST(BeforeInit, DescriptionIsEmptyWithTheSignatureUnread)

@@ -191,7 +191,7 @@ void callEveryExport(bool initialised)
     // Computational exports, through their entry points, on arrays long enough for a kernel's
     // blocks and its single elements before and after them.
     constexpr std::size_t arrayLength = zevra::test::ComputationalArguments::maxLength - 1;
-#define ZEVRA_CALL(name)                                                                     \
+#define ZEVRA_CALL(name, ...)                                                                     \
     {                                                                                        \
         zevra::test::ComputationalArguments arguments(arrayLength, 5);                       \
         arguments.prepare(&name);                                                            \

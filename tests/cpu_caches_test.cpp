@@ -9,7 +9,7 @@
 
 #include "cpu/caches.h"
 #include "cpu/vendor.h"
-#include "support/recorded.h"
+#include "tests/support/recorded.h"
 
 namespace {
 using zevra::CacheHierarchy;

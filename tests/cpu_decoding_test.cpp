@@ -6,7 +6,7 @@
 
 #include "cpu/microarchitecture.h"
 #include "cpu/vendor.h"
-#include "support/recorded.h"
+#include "tests/support/recorded.h"
 
 namespace {
 using zevra::CpuSignature;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cpu/features.h"
-#include "support/recorded.h"
+#include "tests/support/recorded.h"
 
 namespace {
 using zevra::ProcessorInfo;

@@ -132,7 +132,7 @@ TEST(Selection, ChainsOfTheTwelvePlusSixGenerations)
 TEST(Selection, EveryTableEndsWithItsPortableImplementation)
 {
     const ProcessorInfo nothing = zevra::unidentifiedProcessor();
-#define CHECK(name)                                                                         \
+#define CHECK(name, ...)                                                                         \
     {                                                                                            \
         const auto& chosen = zevra::selectImplementation(zevra::tables::name, nothing);          \
         EXPECT_TRUE(zevra::isGenericRow(chosen)) << #name;                                       \

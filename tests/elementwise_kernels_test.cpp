@@ -26,11 +26,12 @@
 #include "library/dispatch_tables.h"
 #include "tests/support/elementwise_calls.h"
 #include "tests/support/guarded_memory.h"
-#include "tests/support/this_machine.h"
+#include "measure/this_machine.h"
 #include "tests/support/values.h"
 
 namespace {
 using namespace zevra::test;
+using zevra::measure::runsOnThisMachine;
 using zevra::DispatchEntry;
 
 // Three blocks of the largest element-wise block (64 elements), the longest peel (31 single

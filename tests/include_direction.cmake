@@ -1,22 +1,69 @@
-# The direction of includes: library/ (the export list, the dispatch tables, selection, slots, entry
-# points, initialisation) sits on top and may include anything; no subsystem below it includes
-# library/, and base/ includes nothing of the project but base/ and the public header.
+# The direction of includes: which folder's files may include headers of which folders. library/
+# sits on top of the library's subsystems; base/ is what all of them share and includes nothing of
+# the project but itself and the public header; measure/ is the measuring code that the tests,
+# the benchmarks and zevra-accuracy share, and nothing of the library includes it, nor any of them.
+# "zevra.h" counts as include/. Every folder of the tree with C or C++ files needs its row (build
+# folders, build*/, aside).
 #
 #     cmake -DROOT=<source tree> -P include_direction.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(subsystems base cpu strings core math random timing atomic simd)
+#   folder       may include
+set(rows
+    "include     include"
+    "base        base include"
+    "simd        base simd"
+    "cpu         base cpu include"
+    "strings     base cpu strings include"
+    "timing      base cpu timing include"
+    "atomic      base atomic include"
+    "core        base simd core include"
+    "math        base simd math include"
+    "random      base random include"
+    "library     base simd cpu strings timing atomic core math random library include"
+    "measure     base cpu math library measure include"
+    "tools       base cpu math library measure tools include"
+    "bench       base simd core math timing library measure bench include"
+    "tests       base simd cpu strings timing atomic core math random library measure tests include"
+    "examples    include"
+    "python      math include")
+
+set(folders "")
+foreach(row IN LISTS rows)
+    string(REGEX REPLACE "[ ]+" ";" row "${row}")
+    list(POP_FRONT row folder)
+    list(APPEND folders ${folder})
+    set(allowed_${folder} ${row})
+endforeach()
+
 set(violations "")
-foreach(subsystem IN LISTS subsystems)
-    file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${subsystem}/*.h ${ROOT}/${subsystem}/*.cpp)
+file(GLOB entries LIST_DIRECTORIES true RELATIVE ${ROOT} ${ROOT}/*)
+foreach(entry IN LISTS entries)
+    if(NOT IS_DIRECTORY ${ROOT}/${entry} OR entry MATCHES "^(build|\\.)")
+        continue()
+    endif()
+    file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${entry}/*.h ${ROOT}/${entry}/*.c ${ROOT}/${entry}/*.cpp)
+    if(NOT sources)
+        continue()
+    endif()
+    if(NOT entry IN_LIST folders)
+        list(APPEND violations "${entry}/ has no row in the table of include directions")
+        continue()
+    endif()
     foreach(source IN LISTS sources)
         file(STRINGS ${ROOT}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
         foreach(line IN LISTS includes)
             string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" included "${line}")
-            if(included MATCHES "^library/")
-                list(APPEND violations "${source} includes ${included}")
-            elseif(subsystem STREQUAL "base" AND NOT included MATCHES "^(base/|zevra\\.h$)")
-                list(APPEND violations "${source} includes ${included}")
+            if(included STREQUAL "zevra.h")
+                set(target include)
+            elseif(included MATCHES "^([^/]+)/")
+                set(target ${CMAKE_MATCH_1})
+            else()
+                list(APPEND violations "${source} includes ${included}, which names no folder")
+                continue()
+            endif()
+            if(NOT target IN_LIST allowed_${entry})
+                list(APPEND violations "${source} includes ${included}: ${entry}/ may not include ${target}/")
             endif()
         endforeach()
     endforeach()
@@ -26,4 +73,4 @@ if(violations)
     list(JOIN violations "\n    " text)
     message(FATAL_ERROR "includes against the direction of the layers:\n    ${text}")
 endif()
-message(STATUS "no subsystem includes library/")
+message(STATUS "every folder includes only what its row allows")

@@ -68,24 +68,17 @@ const std::map<std::string, std::vector<Instruction>>& disassembly()
     return functions;
 }
 
-// The namespace of a row's kernel: that of its generation, or of the portable code in AVX2 lanes.
+// The namespace of a row's kernel: that of its kind's generation (library/generations.h).
 template <class Function>
 const char* namespaceOf(const zevra::DispatchEntry<Function>& row)
 {
-    if (zevra::rowKindOf(row) == &zevra::rows::PortableAVX2)
-        return "avx2";
-    switch (row.microarchitecture) {
-    case zevCpuMicroarchitectureNehalem: return "nehalem";
-    case zevCpuMicroarchitectureSandyBridge: return "sandybridge";
-    case zevCpuMicroarchitectureBulldozer: return "bulldozer";
-    case zevCpuMicroarchitectureBonnell: return "bonnell";
-    default: return "unknown";
-    }
+    const zevra::RowKind* kind = zevra::rowKindOf(row);
+    return kind ? kind->generation->name : "a row of no kind";
 }
 
 // The instruction set an instruction needs beyond x86-64 with SSE and SSE2, which every x86-64
-// processor has, as a SIMD feature mask; ~0 for sets that no row may require (FMA3, AVX-512 and
-// the other VEX extensions, and the scalar extensions BMI, LZCNT, POPCNT and MOVBE, since no row
+// processor has, as a SIMD feature mask; ~0 for sets that no row may require (AVX-512 and the
+// other VEX extensions, and the scalar extensions BMI, LZCNT, POPCNT and MOVBE, since no row
 // requires an ISA feature). VEX-encoded forms of the SSE instructions come with AVX; their
 // integer forms on 256-bit registers, and the lane-crossing permutes and broadcasts from
 // registers, with AVX2.
@@ -109,9 +102,11 @@ uint64_t featuresNeeded(const Instruction& instruction)
         R"(^(andn|bextr|blsi|blsmsk|blsr|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx|tzcnt|lzcnt|popcnt|movbe)\b)");
     static const std::regex avx512(R"(%zmm|%k[0-7]|\{|%[xy]mm(1[6-9]|2[0-9]|3[01])\b)");
     const std::string& text = instruction.text;
-    if (instruction.evex || std::regex_search(text, avx512) || std::regex_search(text, fma3) ||
-        std::regex_search(text, otherVex) || std::regex_search(text, scalarExtensions))
+    if (instruction.evex || std::regex_search(text, avx512) || std::regex_search(text, otherVex) ||
+        std::regex_search(text, scalarExtensions))
         return ~0ull;
+    if (std::regex_search(text, fma3))
+        return AVX | FMA3;
     if (std::regex_search(text, fma4))
         return AVX | FMA4;
     if (std::regex_search(text, avxOnYmm))
@@ -165,7 +160,7 @@ void checkTunedRows(const char* exportName, const zevra::DispatchEntry<Function>
 TEST(KernelInstructionSets, EveryKernelUsesOnlyWhatItsRowRequires)
 {
     int checked = 0;
-#define CHECK(name) checkTunedRows(#name, zevra::tables::name, checked);
+#define CHECK(name, ...) checkTunedRows(#name, zevra::tables::name, checked);
     ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
     EXPECT_GE(checked, 32 + 46 + 13 + 14); // element-wise, their AVX2 rows, reductions, Math
@@ -214,7 +209,7 @@ TEST(KernelInstructionSets, BulldozerCodeFusesWithFourOperandFma4Only)
     }
 
     std::size_t rows = 0;
-#define COUNT(name)                                                                      \
+#define COUNT(name, ...)                                                                      \
     for (const auto* row = zevra::tables::name; !zevra::isGenericRow(*row); ++row)      \
         rows += row->microarchitecture == zevCpuMicroarchitectureBulldozer;
     ZEVRA_COMPUTATIONAL_EXPORTS(COUNT)
@@ -251,7 +246,7 @@ TEST(KernelInstructionSets, InstructionsAreClassifiedByTheirSet)
     EXPECT_EQ(featuresNeeded("vbroadcastss %xmm0,%ymm0"), AVX | AVX2);
     EXPECT_EQ(featuresNeeded("vpermq $0xd8,(%rdi),%ymm0"), AVX | AVX2);
     EXPECT_EQ(featuresNeeded("vfmaddpd %ymm3,%ymm2,%ymm1,%ymm0"), AVX | FMA4);
-    EXPECT_EQ(featuresNeeded("vfmadd231pd %ymm2,%ymm1,%ymm0"), ~0ull);
+    EXPECT_EQ(featuresNeeded("vfmadd231pd %ymm2,%ymm1,%ymm0"), AVX | FMA3);
     EXPECT_EQ(featuresNeeded("vcvtph2ps %xmm1,%ymm0"), ~0ull);
     EXPECT_EQ(featuresNeeded("shlx   %rax,%rdi,%rdx"), ~0ull);
     EXPECT_EQ(featuresNeeded("tzcnt  %rdi,%rax"), ~0ull);
@@ -278,7 +273,11 @@ TEST(KernelInstructionSets, KernelObjectsShareNoCodeWithOtherObjects)
     std::set<std::string> kernelObjects;
     std::istringstream symbols(run("nm -A -C --defined-only " ZEVRA_INTERNAL_LIBRARY_PATH));
     const std::regex line(R"(^[^:]+:([^:]+):[0-9a-f]* ([A-Za-z]) (.*)$)");
-    const std::regex kernel(R"(^zevra::(avx2|nehalem|sandybridge|bulldozer|bonnell)::)");
+    std::string tuned; // every generation's namespace but that of the portable code
+    for (const zevra::Generation* generation : zevra::generations::all)
+        if (generation != &zevra::generations::portable)
+            tuned += std::string(tuned.empty() ? "" : "|") + generation->name;
+    const std::regex kernel("^zevra::(" + tuned + ")::");
     std::smatch match;
     for (std::string text; std::getline(symbols, text);) {
         if (!std::regex_match(text, match, line))

@@ -19,8 +19,8 @@
 #include "simd/scalar.h"
 #include "tests/lanes/lanes_checks.h"
 #include "tests/support/command.h"
-#include "tests/support/fma3_twins.h"
-#include "tests/support/this_machine.h"
+#include "measure/fma3_twins.h"
+#include "measure/this_machine.h"
 
 namespace {
 using zevra::simd::Scalar;
@@ -134,7 +134,7 @@ class Lanes : public ::testing::TestWithParam<LanesType> {};
 
 TEST_P(Lanes, EveryOperationMatchesTheScalarOperationLaneByLane)
 {
-    if (!zevra::test::thisMachineRuns(GetParam().needs))
+    if (!zevra::measure::thisMachineRuns(GetParam().needs))
         GTEST_SKIP() << "this machine lacks " << GetParam().needs;
     zevra::test::LanesReport report;
     GetParam().check(lanesInputs(), report);
@@ -223,11 +223,10 @@ void expectTwin(const char* name, const zevra::DispatchEntry<Function>* table, F
 TEST(Fma3Twin, EveryBulldozerRowHasOne)
 {
     int rows = 0;
-#define CHECK(name) expectTwin(#name, zevra::tables::name, &zevra::bulldozer_fma3::name, rows);
+#define CHECK(name, ...) expectTwin(#name, zevra::tables::name, &zevra::bulldozer_fma3::name, rows);
     ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
-    if (rows == 0)
-        GTEST_SKIP() << "no Bulldozer rows yet";
+    EXPECT_GT(rows, 0);
 }
 
 } // namespace

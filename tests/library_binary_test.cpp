@@ -59,10 +59,12 @@ constexpr const char* sanitizers = ZEVRA_SANITIZERS;
 constexpr const char* sanitizers = nullptr;
 #endif
 
+// The interface's size: 91 functions, 54 of them computational (the export list).
 TEST(SharedLibrary, ExportsExactlyThePublicFunctions)
 {
     const std::set<std::string> declared = declaredFunctions();
     ASSERT_EQ(declared.size(), 91u);
+    EXPECT_EQ(zevra::computationalExportCount, 54u);
     const std::set<std::string> exported = lines(run("nm -D --defined-only --format=just-symbols " + library));
     EXPECT_EQ(exported, declared);
 }
@@ -100,8 +102,7 @@ void expectEntryPoints(const std::string& file, bool branchTargets)
             sizes[name] = size;
     }
 
-    int checked = 0;
-#define CHECK(name)                                                                                  \
+#define CHECK(name, ...)                                                                                  \
     {                                                                                                \
         const std::vector<std::string> code = instructionsOf(#name, file);                          \
         ASSERT_FALSE(sizes[#name].empty()) << #name << " not in " << file;                          \
@@ -111,11 +112,9 @@ void expectEntryPoints(const std::string& file, bool branchTargets)
             EXPECT_TRUE(std::regex_search(code.front(), endbr64)) << #name << "\n" << code.front();  \
         }                                                                                            \
         EXPECT_TRUE(std::regex_search(code.back(), indirectJump)) << #name << "\n" << code.back();   \
-        ++checked;                                                                                   \
     }
     ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
-    EXPECT_EQ(checked, 54);
 }
 
 TEST(SharedLibrary, EveryComputationalEntryPointIsOneIndirectJump)
@@ -162,7 +161,7 @@ TEST(SharedLibrary, NoExportAllocatesMapsMemoryOrStartsAThread)
     const zevra::test::CommandRun containment = zevra::test::runCommand(ZEVRA_CONTAINMENT_PROGRAM_PATH " 2>&1");
     EXPECT_EQ(containment.status, 0) << containment.output;
     EXPECT_EQ(containment.output, "");
-    // It calls every export, the 54 computational ones through their entry points.
+    // It calls every export, the computational ones through their entry points.
     EXPECT_EQ(lines(run(ZEVRA_CONTAINMENT_PROGRAM_PATH " --names")), declaredFunctions());
 }
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "library/implementations.h"
-#include "tests/support/math_implementations.h"
+#include "measure/math_functions.h"
 
 namespace {
-using namespace zevra::test;
+using namespace zevra::measure;
 using zevra::row;
 namespace rows = zevra::rows;
 
@@ -50,12 +50,14 @@ TEST(ImplementationList, ABulldozerRowWithoutTwinIsListedAsNotRun)
 // Core tables, which have Nehalem rows that every x86-64 machine runs, list those as well.
 TEST(ImplementationList, TheMathTablesStartWithTheirPortableImplementation)
 {
-    MathFunction* const portables[] = {zevra::portable::zevMath_Exp_V64f_V64f, zevra::portable::zevMath_Log_V64f_V64f,
-                                       zevra::portable::zevMath_Sin_V64f_V64f, zevra::portable::zevMath_Tan_V64f_V64f};
+#define ZEVRA_PORTABLE(exportName, ...) zevra::portable::exportName,
+    MathFunction* const portables[] = {ZEVRA_MATH_FUNCTIONS(ZEVRA_PORTABLE)};
+#undef ZEVRA_PORTABLE
+    ASSERT_EQ(std::size(portables), std::size(mathExports));
     for (std::size_t i = 0; i < std::size(mathExports); ++i) {
         const auto found = runnableImplementationsOf(mathExports[i]);
         ASSERT_FALSE(found.empty());
-        EXPECT_EQ(found[0].function, portables[i]) << mathExports[i].name;
+        EXPECT_EQ(found[0].function, portables[i]) << mathExports[i].exportName;
         EXPECT_EQ(found[0].name, "portable");
     }
     const auto add = implementationsOf(zevra::tables::zevCore_Add_V32fV32f_V32f, &zevra::bulldozer_fma3::zevCore_Add_V32fV32f_V32f);

@@ -1,5 +1,5 @@
-// Every row of the dispatch tables of exp, log, sin and tan against an element-by-element model
-// of its arithmetic (tests/support/math_models.h), bit for bit: the reference's for the rows that
+// Every row of the dispatch tables of the Math functions against an element-by-element model of
+// its arithmetic (tests/support/math_row_models.h), bit for bit: the reference's for the rows that
 // give its results, and the kernels' own where they differ (Nehalem's overflow at EXP_MAX, the
 // quieted NaNs, the mantissa boundary at SQRT2, the NaNs of log per path, the fused arithmetic and
 // the reciprocal division of the Bulldozer kernels). A Bulldozer row runs its FMA3 twin.
@@ -8,8 +8,9 @@
 // for its blocks, the same from an address that is not a multiple of 8 (one element at a time
 // throughout), and in place; then every length around its blocks with the input at every 8-byte
 // offset modulo 32, against guard pages, in place or not; then the values the functions are
-// known to give. The rows come from the tables, so a new row needs a line in the table of models
-// (tests/support/math_row_models.h) before it passes.
+// known to give. The rows come from the tables and their walks from the kernels' files, so a new
+// row is tested as soon as it is in its table: against the reference's results, unless the table
+// of models (tests/support/math_row_models.h) gives it a model of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,10 +27,10 @@
 #include "tests/support/guarded_memory.h"
 #include "tests/support/math_inputs.h"
 #include "tests/support/math_row_models.h"
-#include "tests/support/this_machine.h"
 
 namespace {
 using namespace zevra::test;
+using zevra::measure::thisMachineRuns;
 using namespace zevra::rows;
 using zevra::RowKind;
 using namespace zevra::test::math_rows;
@@ -147,13 +148,13 @@ protected:
     }
 };
 
-// The rows whose models this test knows, runnable here; every Math row must have a model.
+// The rows that run here; every Math row's implementation must state its walk.
 std::vector<const Implementation*> runnable()
 {
     std::vector<const Implementation*> result;
     for (const Implementation& implementation : implementations()) {
         if (!implementation.model) {
-            ADD_FAILURE() << implementation.name << " has no model in this test";
+            ADD_FAILURE() << implementation.name << ": its implementation states no walk (ZEVRA_MATH_IMPLEMENTATION)";
             continue;
         }
         if (implementation.function)
@@ -306,11 +307,12 @@ TEST_F(MathKernels, EveryElementIsRightWhereverItLiesInTheWalk)
 }
 
 // The results the functions are known to give, per implementation: the reference's (which the
-// portable rows in AVX2 lanes share), Nehalem's, Sandy Bridge's, Bulldozer's; for the 4-lane
-// kernels' blocks, where they differ from their one-element path.
+// portable rows in AVX2 lanes share, and every row of a kind without a column of its own),
+// Nehalem's, Sandy Bridge's, Bulldozer's; for the 4-lane kernels' blocks, where they differ from
+// their one-element path.
 constexpr uint64_t anyNaN = 0xFFFFFFFFFFFFFFFF;
 constexpr uint64_t sameAsOneElement = 0xFFFFFFFFFFFFFFFE;
-constexpr uint64_t noKernel = 0xFFFFFFFFFFFFFFFD; // tan has no Nehalem or Sandy Bridge kernel
+constexpr uint64_t asReference = 0xFFFFFFFFFFFFFFFD; // a kind whose known results are the reference's
 constexpr uint64_t inf = 0x7FF0000000000000, minusInf = 0xFFF0000000000000;
 constexpr uint64_t QNAN = 0x7FF8000000000000, DEFAULT_NAN = 0xFFF8000000000000;
 
@@ -381,34 +383,35 @@ const Known knownValues[] = {
     {Sin, 0x7FEFFFFFFFFFFFFF, 0x3F7452FC98B34E96, 0x3F7452FC98B34E96, 0x3F7452FC98B34E96, 0x3F7452FC98B34E96},
     {Sin, 0x7516AC5B262CA1FF, 0xBC314AE72E6BA22F, 0xBC314AE72E6BA22F, 0xBC314AE72E6BA22F, 0xBC314AE72E6BA22F},
 
-    {Tan, b(0.0), 0, noKernel, noKernel, 0},
-    {Tan, b(-0.0), 0, noKernel, noKernel, 0},
-    {Tan, b(1.0), 0x3FF8EB245CBEE3A5, noKernel, noKernel, 0x3FF8EB245CBEE3A5},
-    {Tan, b(1.5), 0x402C33ED50B88778, noKernel, noKernel, 0x402C33ED50B88778},
-    {Tan, b(0.1), 0x3FB9AF8877430B80, noKernel, noKernel, 0x3FB9AF8877430B7F},
-    {Tan, b(1.5707963267948966), 0x434D02967C31CDB5, noKernel, noKernel, 0x434D02967C31CDB5}, // quadrant 1
-    {Tan, b(-1.5707963267948966), 0xC34D02967C31CDB5, noKernel, noKernel, 0xC34D02967C31CDB5},
-    {Tan, b(0.7853981633974483), 0x3FEFFFFFFFFFFFFF, noKernel, noKernel, 0x3FEFFFFFFFFFFFFF},
-    {Tan, inf, anyNaN, noKernel, noKernel, anyNaN},
-    {Tan, minusInf, anyNaN, noKernel, noKernel, anyNaN},
-    {Tan, QNAN, anyNaN, noKernel, noKernel, anyNaN},
-    {Tan, b(1.0e22), 0xBFFA0F79C1B6B257, noKernel, noKernel, 0xBFFA0F79C1B6B257},
-    {Tan, b(1.0e300), 0x3FF6BE411F37AC76, noKernel, noKernel, 0x3FF6BE411F37AC76},
-    {Tan, 0x7FEFFFFFFFFFFFFF, 0xBF74530CFE729483, noKernel, noKernel, 0xBF74530CFE729483},
-    {Tan, 0x7516AC5B262CA1FF, 0x3C314AE72E6BA22F, noKernel, noKernel, 0x3C314AE72E6BA22F},
+    {Tan, b(0.0), 0, asReference, asReference, 0},
+    {Tan, b(-0.0), 0, asReference, asReference, 0},
+    {Tan, b(1.0), 0x3FF8EB245CBEE3A5, asReference, asReference, 0x3FF8EB245CBEE3A5},
+    {Tan, b(1.5), 0x402C33ED50B88778, asReference, asReference, 0x402C33ED50B88778},
+    {Tan, b(0.1), 0x3FB9AF8877430B80, asReference, asReference, 0x3FB9AF8877430B7F},
+    {Tan, b(1.5707963267948966), 0x434D02967C31CDB5, asReference, asReference, 0x434D02967C31CDB5}, // quadrant 1
+    {Tan, b(-1.5707963267948966), 0xC34D02967C31CDB5, asReference, asReference, 0xC34D02967C31CDB5},
+    {Tan, b(0.7853981633974483), 0x3FEFFFFFFFFFFFFF, asReference, asReference, 0x3FEFFFFFFFFFFFFF},
+    {Tan, inf, anyNaN, asReference, asReference, anyNaN},
+    {Tan, minusInf, anyNaN, asReference, asReference, anyNaN},
+    {Tan, QNAN, anyNaN, asReference, asReference, anyNaN},
+    {Tan, b(1.0e22), 0xBFFA0F79C1B6B257, asReference, asReference, 0xBFFA0F79C1B6B257},
+    {Tan, b(1.0e300), 0x3FF6BE411F37AC76, asReference, asReference, 0x3FF6BE411F37AC76},
+    {Tan, 0x7FEFFFFFFFFFFFFF, 0xBF74530CFE729483, asReference, asReference, 0xBF74530CFE729483},
+    {Tan, 0x7516AC5B262CA1FF, 0x3C314AE72E6BA22F, asReference, asReference, 0x3C314AE72E6BA22F},
 };
 
 uint64_t knownResult(const Known& known, const RowKind* kind, bool inBlock)
 {
+    const auto orReference = [&](uint64_t result) { return result == asReference ? known.reference : result; };
     if (kind == &NehalemSSE4_1)
-        return known.nehalem;
+        return orReference(known.nehalem);
     const bool fourLanes = kind == &SandyBridgeAVX || kind == &BulldozerFMA4;
     if (fourLanes && inBlock && known.fourLaneBlocks != sameAsOneElement)
         return known.fourLaneBlocks;
     if (kind == &SandyBridgeAVX)
-        return known.sandyBridge;
+        return orReference(known.sandyBridge);
     if (kind == &BulldozerFMA4)
-        return known.bulldozer;
+        return orReference(known.bulldozer);
     return known.reference;
 }
 
@@ -421,7 +424,6 @@ TEST_F(MathKernels, EveryRowGivesTheKnownResults)
                 continue;
             const auto expect = [&](uint64_t got, bool inBlock) {
                 const uint64_t wanted = knownResult(known, implementation->kind, inBlock);
-                ASSERT_NE(wanted, noKernel) << implementation->name << ": no known results for this row";
                 const bool nan = (got & ~b(-0.0)) > inf;
                 if (wanted == anyNaN ? !nan : got != wanted)
                     ADD_FAILURE() << implementation->name << (inBlock ? ", in a block" : ", one element") << std::hex << ": f(0x"

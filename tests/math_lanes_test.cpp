@@ -1,4 +1,4 @@
-// exp, log, sin and tan over every lanes type this machine runs, with the reference's parameters
+// Every Math function over every lanes type this machine runs, with the reference's parameters
 // and with those the kernels state (tests/lanes/math_instances.h), walked like a kernel: every
 // element gives the bits of the same parameters' scalar instantiation, whatever its position in
 // head, blocks or tail, the array's alignment, and whether the result overwrites the input; and
@@ -19,10 +19,11 @@
 #include "tests/lanes/math_instances.h"
 #include "tests/support/guarded_memory.h"
 #include "tests/support/math_inputs.h"
-#include "tests/support/this_machine.h"
+#include "measure/this_machine.h"
 
 namespace {
 using namespace zevra::test;
+using zevra::measure::thisMachineRuns;
 
 uint64_t bitsOf(double value) { return std::bit_cast<uint64_t>(value); }
 
@@ -41,10 +42,17 @@ const LanesTable lanesTables[] = {
     {&zevra::bulldozer_fma3::avxFmaMathInstances, "fma"},
 };
 
+std::string instanceName(int instance)
+{
+    const MathInstanceName& name = mathInstanceNames[std::size_t(instance)];
+    return std::string(name.function) + " " + name.variant;
+}
+
 // The one-lane instances: the models, rounding as the lanes type does.
 MathFunction* modelOf(int instance, bool fused)
 {
-    return fused ? mathInstancesOf<zevra::simd::ScalarFused>[instance] : mathInstancesOf<zevra::simd::Scalar>[instance];
+    const std::size_t i = std::size_t(instance);
+    return fused ? mathInstancesOf<zevra::simd::ScalarFused>[i] : mathInstancesOf<zevra::simd::Scalar>[i];
 }
 
 // Bit for bit, but for one freedom: where the tangent's reciprocal division gets a NaN (from a
@@ -55,7 +63,7 @@ bool sameResult(int instance, double got, double wanted)
 {
     if (bitsOf(got) == bitsOf(wanted))
         return true;
-    return instance == tanBulldozer && std::isnan(wanted) && std::isnan(got) && ((bitsOf(got) ^ bitsOf(wanted)) << 1) == 0;
+    return instance == mathInstance("tan", "bulldozer") && std::isnan(wanted) && std::isnan(got) && ((bitsOf(got) ^ bitsOf(wanted)) << 1) == 0;
 }
 
 class MathOverLanes : public ::testing::TestWithParam<LanesTable> {};
@@ -77,7 +85,7 @@ TEST_P(MathOverLanes, EveryElementGivesTheBitsOfTheScalarInstantiation)
                 // Read as bytes: the array may sit at an address that is not a multiple of 8.
                 const double got = zevra::unalignedLoad(result.data() + i);
                 if (!sameResult(instance, got, wanted[from + i])) {
-                    ADD_FAILURE() << table.lanes << " " << mathInstanceNames[instance] << ", " << how << ", length " << result.size()
+                    ADD_FAILURE() << table.lanes << " " << instanceName(instance) << ", " << how << ", length " << result.size()
                                   << ", element " << i << std::hex << ": f(0x" << bitsOf(inputs[from + i]) << ") = 0x"
                                   << bitsOf(got) << ", one lane gives 0x" << bitsOf(wanted[from + i]);
                     return false;
@@ -88,7 +96,7 @@ TEST_P(MathOverLanes, EveryElementGivesTheBitsOfTheScalarInstantiation)
         for (std::size_t length = 0; length <= longest; ++length) {
             const std::size_t from = (length * 37) % (pool - length);
             const std::span<const double> x(&inputs[from], length);
-            describeCrash("%s %s, length %zu", table.lanes, mathInstanceNames[instance], length);
+            describeCrash("%s %s, length %zu", table.lanes, instanceName(instance).c_str(), length);
             // Every 8-byte phase of a 32-byte boundary (and one that is not a multiple of 8), from
             // the leading guard page; then against the trailing one, in place and not.
             for (std::size_t offset : {0, 4, 8, 12}) {
@@ -108,7 +116,7 @@ TEST_P(MathOverLanes, EveryElementGivesTheBitsOfTheScalarInstantiation)
                         return;
                 }
                 ASSERT_TRUE(xBuffer.untouchedOutside() && resultBuffer.untouchedOutside())
-                    << table.lanes << " " << mathInstanceNames[instance] << ", length " << length << ": memory outside the arrays written";
+                    << table.lanes << " " << instanceName(instance) << ", length " << length << ": memory outside the arrays written";
             }
         }
     }
@@ -123,64 +131,64 @@ TEST(MathVariants, GiveTheResultsKnownForTheirKernels)
 {
     enum Rounding { unfused, fused, either };
     struct Known {
-        MathInstance instance;
+        int instance;
         Rounding rounding;
         uint64_t input, output;
     };
     constexpr uint64_t EXP_MAX = 0x40862E42FEFA39EF, inf = 0x7FF0000000000000, minusInf = 0xFFF0000000000000;
     constexpr uint64_t QNAN = 0x7FF8000000000000, DEFAULT_NAN = 0xFFF8000000000000;
     const Known known[] = {
-        {expNehalem, unfused, EXP_MAX, inf}, // x >= EXP_MAX overflows
-        {expSandyBridge, unfused, EXP_MAX, 0x7FEFFFFFFFFFFF2A},
-        {expBulldozer, fused, EXP_MAX, 0x7FEFFFFFFFFFFF2A},
-        {expNehalem, unfused, 0x3FCC076C88738ED0, 0x3FF3EAB59B40ECAE},
-        {expBulldozer, fused, 0x3FCC076C88738ED0, 0x3FF3EAB59B40ECAF}, // fused, LN2 and LN2_TAIL
-        {expBulldozer, fused, std::bit_cast<uint64_t>(1.0), 0x4005BF0A8B14576A},
-        {expSandyBridge, either, 0x7FF0000000000001, 0x7FF8000000000001}, // signalling NaNs quieted
-        {expBulldozer, fused, 0x7FF0000000000001, 0x7FF8000000000001},
-        {expNehalem, either, 0xFFF8000000000000, 0xFFF8000000000000},
-        {expReference, either, 0x7FF0000000000001, 0x7FF0000000000001}, // the reference keeps them
-        {expSandyBridge, either, 0xFFF0000000000000, 0},
+        {mathInstance("exp", "nehalem"), unfused, EXP_MAX, inf}, // x >= EXP_MAX overflows
+        {mathInstance("exp", "sandyBridge"), unfused, EXP_MAX, 0x7FEFFFFFFFFFFF2A},
+        {mathInstance("exp", "bulldozer"), fused, EXP_MAX, 0x7FEFFFFFFFFFFF2A},
+        {mathInstance("exp", "nehalem"), unfused, 0x3FCC076C88738ED0, 0x3FF3EAB59B40ECAE},
+        {mathInstance("exp", "bulldozer"), fused, 0x3FCC076C88738ED0, 0x3FF3EAB59B40ECAF}, // fused, LN2 and LN2_TAIL
+        {mathInstance("exp", "bulldozer"), fused, std::bit_cast<uint64_t>(1.0), 0x4005BF0A8B14576A},
+        {mathInstance("exp", "sandyBridge"), either, 0x7FF0000000000001, 0x7FF8000000000001}, // signalling NaNs quieted
+        {mathInstance("exp", "bulldozer"), fused, 0x7FF0000000000001, 0x7FF8000000000001},
+        {mathInstance("exp", "nehalem"), either, 0xFFF8000000000000, 0xFFF8000000000000},
+        {mathInstance("exp", "reference"), either, 0x7FF0000000000001, 0x7FF0000000000001}, // the reference keeps them
+        {mathInstance("exp", "sandyBridge"), either, 0xFFF0000000000000, 0},
 
-        {logFormA, unfused, 0x4026A09E667F3BCD, 0x4003687A9F1AF2B1}, // m = SQRT2 exactly
-        {logFormB, unfused, 0x4026A09E667F3BCD, 0x4003687A9F1AF2B1},
-        {logReference, unfused, 0x4026A09E667F3BCD, 0x4003687A9F1AF2B2},
-        {logFormA, unfused, 0x3FF6A09E667F3BCD, 0x3FD62E42FEFA39F0},
-        {logFormB, unfused, 0x3FF46C91019CDFBE, 0x3FCF3F876520FAD0},
-        {logFormB, fused, 0x3FF46C91019CDFBE, 0x3FCF3F876520FACF}, // the fused polynomial
-        {logFormARoundedLn2, fused, 0x3FF46C91019CDFBE, 0x3FCF3F876520FACF},
-        {logFormA, unfused, 0x0008000000000000, 0xC08628B76E3A7B61}, // subnormals normalised exactly
-        {logFormB, unfused, 0x0008000000000000, 0xC08628B76E3A7B61},
-        {logFormB, unfused, 0x000FFFFFFFFFFFFF, 0xC086232BDD7ABCD2},
-        {logFormA, unfused, 0x0000000000000001, 0xC0874385446D71C3},
-        {logFormB, unfused, 0x0000000000000001, 0xC0874385446D71C3},
-        {logFormA, either, 0, minusInf},
-        {logFormB, either, 0x8000000000000000, DEFAULT_NAN}, // -0: -inf, then the sign bit
-        {logFormA, either, 0x8000000000000000, QNAN},
-        {logFormA, either, std::bit_cast<uint64_t>(-1.0), QNAN},
-        {logFormB, either, minusInf, DEFAULT_NAN},
-        {logFormARoundedLn2, fused, std::bit_cast<uint64_t>(-1.0), QNAN},
-        {logFormA, either, 0xFFF8000000000001, 0xFFF8000000000001}, // NaNs of either sign unchanged
-        {logFormB, either, 0x7FF0000000000001, 0x7FF0000000000001},
-        {logReference, either, 0xFFF8000000000001, DEFAULT_NAN},
-        {logFormB, either, inf, inf},
+        {mathInstance("log", "formA"), unfused, 0x4026A09E667F3BCD, 0x4003687A9F1AF2B1}, // m = SQRT2 exactly
+        {mathInstance("log", "formB"), unfused, 0x4026A09E667F3BCD, 0x4003687A9F1AF2B1},
+        {mathInstance("log", "reference"), unfused, 0x4026A09E667F3BCD, 0x4003687A9F1AF2B2},
+        {mathInstance("log", "formA"), unfused, 0x3FF6A09E667F3BCD, 0x3FD62E42FEFA39F0},
+        {mathInstance("log", "formB"), unfused, 0x3FF46C91019CDFBE, 0x3FCF3F876520FAD0},
+        {mathInstance("log", "formB"), fused, 0x3FF46C91019CDFBE, 0x3FCF3F876520FACF}, // the fused polynomial
+        {mathInstance("log", "formARoundedLn2"), fused, 0x3FF46C91019CDFBE, 0x3FCF3F876520FACF},
+        {mathInstance("log", "formA"), unfused, 0x0008000000000000, 0xC08628B76E3A7B61}, // subnormals normalised exactly
+        {mathInstance("log", "formB"), unfused, 0x0008000000000000, 0xC08628B76E3A7B61},
+        {mathInstance("log", "formB"), unfused, 0x000FFFFFFFFFFFFF, 0xC086232BDD7ABCD2},
+        {mathInstance("log", "formA"), unfused, 0x0000000000000001, 0xC0874385446D71C3},
+        {mathInstance("log", "formB"), unfused, 0x0000000000000001, 0xC0874385446D71C3},
+        {mathInstance("log", "formA"), either, 0, minusInf},
+        {mathInstance("log", "formB"), either, 0x8000000000000000, DEFAULT_NAN}, // -0: -inf, then the sign bit
+        {mathInstance("log", "formA"), either, 0x8000000000000000, QNAN},
+        {mathInstance("log", "formA"), either, std::bit_cast<uint64_t>(-1.0), QNAN},
+        {mathInstance("log", "formB"), either, minusInf, DEFAULT_NAN},
+        {mathInstance("log", "formARoundedLn2"), fused, std::bit_cast<uint64_t>(-1.0), QNAN},
+        {mathInstance("log", "formA"), either, 0xFFF8000000000001, 0xFFF8000000000001}, // NaNs of either sign unchanged
+        {mathInstance("log", "formB"), either, 0x7FF0000000000001, 0x7FF0000000000001},
+        {mathInstance("log", "reference"), either, 0xFFF8000000000001, DEFAULT_NAN},
+        {mathInstance("log", "formB"), either, inf, inf},
 
-        {sinFourLanes, unfused, std::bit_cast<uint64_t>(2.3), 0x3FE7DCD12D582F24},
-        {sinReference, fused, std::bit_cast<uint64_t>(2.3), 0x3FE7DCD12D582F25}, // the fused polynomials
-        {sinFourLanes, fused, std::bit_cast<uint64_t>(2.3), 0x3FE7DCD12D582F25},
-        {sinFourLanes, either, std::bit_cast<uint64_t>(1.0), 0x3FEAED548F090CEE},
-        {sinFourLanes, either, 0x8000000000000000, 0},
-        {sinFourLanes, either, std::bit_cast<uint64_t>(1.0e22), 0xBFEB453AB76BF397}, // the reduction of large arguments
-        {tanBulldozer, fused, std::bit_cast<uint64_t>(1.0e300), 0x3FF6BE411F37AC76},
-        {tanReference, unfused, std::bit_cast<uint64_t>(1.5707963267948966), 0x434D02967C31CDB5},
+        {mathInstance("sin", "fourLanes"), unfused, std::bit_cast<uint64_t>(2.3), 0x3FE7DCD12D582F24},
+        {mathInstance("sin", "reference"), fused, std::bit_cast<uint64_t>(2.3), 0x3FE7DCD12D582F25}, // the fused polynomials
+        {mathInstance("sin", "fourLanes"), fused, std::bit_cast<uint64_t>(2.3), 0x3FE7DCD12D582F25},
+        {mathInstance("sin", "fourLanes"), either, std::bit_cast<uint64_t>(1.0), 0x3FEAED548F090CEE},
+        {mathInstance("sin", "fourLanes"), either, 0x8000000000000000, 0},
+        {mathInstance("sin", "fourLanes"), either, std::bit_cast<uint64_t>(1.0e22), 0xBFEB453AB76BF397}, // the reduction of large arguments
+        {mathInstance("tan", "bulldozer"), fused, std::bit_cast<uint64_t>(1.0e300), 0x3FF6BE411F37AC76},
+        {mathInstance("tan", "reference"), unfused, std::bit_cast<uint64_t>(1.5707963267948966), 0x434D02967C31CDB5},
     };
     struct Source {
         const char* name;
         bool runsHere, fused;
         MathFunction* const* functions;
     };
-    std::vector<Source> sources = {{"Scalar", true, false, mathInstancesOf<zevra::simd::Scalar>},
-                                   {"ScalarFused", true, true, mathInstancesOf<zevra::simd::ScalarFused>}};
+    std::vector<Source> sources = {{"Scalar", true, false, mathInstancesOf<zevra::simd::Scalar>.data()},
+                                   {"ScalarFused", true, true, mathInstancesOf<zevra::simd::ScalarFused>.data()}};
     for (const LanesTable& table : lanesTables)
         sources.push_back({table.instances->lanes, thisMachineRuns(table.needs), table.instances->fused, table.instances->functions});
     for (const Source& source : sources) {
@@ -193,15 +201,16 @@ TEST(MathVariants, GiveTheResultsKnownForTheirKernels)
             double x[20], result[20];
             for (double& value : x)
                 value = std::bit_cast<double>(k.input);
+            ASSERT_GE(k.instance, 0) << "an instance that math_instances.h does not make";
             source.functions[k.instance](x, result, 1);
-            EXPECT_EQ(bitsOf(result[0]), k.output) << source.name << " " << mathInstanceNames[k.instance] << std::hex << "(0x"
+            EXPECT_EQ(bitsOf(result[0]), k.output) << source.name << " " << instanceName(k.instance) << std::hex << "(0x"
                                                    << k.input << ") = 0x" << bitsOf(result[0]) << ", not 0x" << k.output;
             alignas(32) double aligned[20];
             std::memcpy(aligned, x, sizeof aligned);
             source.functions[k.instance](aligned, result, 20);
             for (double r : result)
                 if (bitsOf(r) != k.output) {
-                    ADD_FAILURE() << source.name << " " << mathInstanceNames[k.instance] << " in a block" << std::hex << "(0x"
+                    ADD_FAILURE() << source.name << " " << instanceName(k.instance) << " in a block" << std::hex << "(0x"
                                   << k.input << ") = 0x" << bitsOf(r) << ", not 0x" << k.output;
                     break;
                 }

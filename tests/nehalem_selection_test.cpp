@@ -1,7 +1,8 @@
 // Which processors run the Nehalem element-wise kernels: those whose preference chain reaches
-// Nehalem and that have the features of the kernel's row, SSE4.1 for the widening Add and
-// Subtract and for three Multiply kernels, no more than SSE2 for the others. The processors are
-// described by hand, with the feature masks and the chain that identification gives them.
+// Nehalem before any other generation of the export's table and that have the features of the
+// kernel's row, SSE4.1 for the widening Add and Subtract and for three Multiply kernels, no more
+// than SSE2 for the others. The processors are described by hand, with the feature masks and the
+// chain that identification gives them.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -72,6 +73,19 @@ Function* nehalemKernel(const zevra::DispatchEntry<Function>* table)
     return nullptr;
 }
 
+// Whether the table has a row of a generation that the processor's chain names before Nehalem:
+// that row's kernel is chosen first, where the processor has its features.
+template <class Function>
+bool preferredOverNehalem(const zevra::DispatchEntry<Function>* table, const Processor& processor)
+{
+    for (const zevCpuMicroarchitecture* code = zevra::preferenceChainOf(processor.microarchitecture);
+         *code != 0 && *code != zevCpuMicroarchitectureNehalem; ++code)
+        for (const auto* row = table; !zevra::isGenericRow(*row); ++row)
+            if (row->microarchitecture == *code)
+                return true;
+    return false;
+}
+
 void expectNehalemKernels(const Processor& processor, bool sse41Kernels, bool otherKernels)
 {
     const zevra::Slots slots = selectedFor(processor);
@@ -79,8 +93,10 @@ void expectNehalemKernels(const Processor& processor, bool sse41Kernels, bool ot
 #define CHECK(function, Operation, In, Out)                                                              \
     if (const auto kernel = nehalemKernel(zevra::tables::function)) {                                     \
         const bool expected = needingSse41.count(#function) ? sse41Kernels : otherKernels;               \
-        EXPECT_EQ(slots.function, expected ? kernel : &zevra::portable::function)                        \
-            << processor.name << ": " #function " should run its " << (expected ? "Nehalem kernel" : "portable code"); \
+        if (!preferredOverNehalem(zevra::tables::function, processor)) {                                 \
+            EXPECT_EQ(slots.function, expected ? kernel : &zevra::portable::function)                    \
+                << processor.name << ": " #function " should run its " << (expected ? "Nehalem kernel" : "portable code"); \
+        }                                                                                                \
         ++kernels;                                                                                       \
     }
     ZEVRA_BINARY_FUNCTIONS(CHECK)

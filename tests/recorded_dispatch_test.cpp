@@ -1,10 +1,5 @@
 // Selection on recorded processors: what identification finds on real machines, and which
-// row kind each export's slot receives there.
-//
-// Two views of the same cases. "Layouts" run selection over tables laid out as the kernels will
-// fill them (each export's tuned rows, in table order), so the chain and mask logic is checked
-// on real processors now. The library's own tables are checked too: where a table already holds
-// the row the case expects, its slot must receive it; until the kernel lands it is the generic row.
+// row kind each export's slot receives there from the library's own tables.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -14,7 +9,7 @@
 #include <vector>
 
 #include "core/elementwise_functions.h"
-#include "support/recorded.h"
+#include "tests/support/recorded.h"
 
 namespace {
 using namespace zevra::rows;
@@ -22,44 +17,22 @@ using zevra::ProcessorInfo;
 using zevra::RecordedSettings;
 using zevra::RowKind;
 
-struct Layout {
-    const char* exportName;
-    std::vector<const RowKind*> tuned;
+// The exports whose choice each case states: an element-wise table of every shape of rows, the
+// reductions, every Math function. A kernel added to one of their tables changes the expectations
+// of the processors that then take it.
+const char* const exports[] = {
+    "zevCore_Add_V8uV8u_V8u",          "zevCore_Add_V8uV8u_V16u",          "zevCore_Add_V32fV32f_V32f",
+    "zevCore_DotProduct_V32fV32f_S32f", "zevCore_DotProduct_V64fV64f_S64f", "zevCore_SumSquares_V64f_S64f",
+    "zevMath_Exp_V64f_V64f",           "zevMath_Log_V64f_V64f",            "zevMath_Sin_V64f_V64f",
+    "zevMath_Tan_V64f_V64f",           "zevCore_Negate_V32f_V32f",         "zevCore_Multiply_V8uV8u_V8u",
 };
-
-// The element-wise tables and the Math tables end with the portable code in AVX2 lanes; the
-// reductions' do not, since lanes would reorder their sums.
-const Layout layouts[] = {
-    {"zevCore_Add_V8uV8u_V8u", {&NehalemSSE2, &PortableAVX2}},
-    {"zevCore_Add_V8uV8u_V16u", {&NehalemSSE4_1, &PortableAVX2}},
-    {"zevCore_Add_V32fV32f_V32f", {&NehalemSSE, &PortableAVX2}},
-    {"zevCore_DotProduct_V32fV32f_S32f", {&NehalemSSE3, &SandyBridgeAVX, &BulldozerFMA4}},
-    {"zevCore_DotProduct_V64fV64f_S64f", {&NehalemSSE2SSE3, &SandyBridgeAVX, &BulldozerFMA4, &BonnellSSE2}},
-    {"zevCore_SumSquares_V64f_S64f", {&NehalemSSE2SSE3, &SandyBridgeAVX, &BulldozerFMA4}},
-    {"zevMath_Exp_V64f_V64f", {&NehalemSSE4_1, &BulldozerFMA4, &SandyBridgeAVX, &PortableAVX2}},
-    {"zevMath_Log_V64f_V64f", {&NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4, &PortableAVX2}},
-    {"zevMath_Sin_V64f_V64f", {&NehalemSSE4_1, &SandyBridgeAVX, &BulldozerFMA4, &PortableAVX2}},
-    {"zevMath_Tan_V64f_V64f", {&BulldozerFMA4, &PortableAVX2}},
-    {"zevCore_Negate_V32f_V32f", {&PortableAVX2}},
-    {"zevCore_Multiply_V8uV8u_V8u", {&PortableAVX2}},
-};
-constexpr std::size_t layoutCount = std::size(layouts);
-
-const RowKind* selectOnLayout(const ProcessorInfo& info, const Layout& layout)
-{
-    using Function = void();
-    std::vector<zevra::DispatchEntry<Function>> table;
-    for (const RowKind* kind : layout.tuned)
-        table.push_back(zevra::row<Function>(*kind, nullptr));
-    table.push_back(zevra::row<Function>(Portable, nullptr));
-    return zevra::rowKindOf(zevra::selectImplementation(table.data(), info));
-}
+constexpr std::size_t exportCount = std::size(exports);
 
 struct SelectionCase {
     const char* name;
     const char* dump;
     RecordedSettings settings;
-    const RowKind* expected[layoutCount]; // in the order of the layouts
+    const RowKind* expected[exportCount]; // in the order of exports
 };
 
 const RowKind* const P = &Portable;
@@ -111,25 +84,14 @@ const SelectionCase selectionCases[] = {
       &NehalemSSE4_1, &NehalemSSE4_1, P, P, P}},
 };
 
-TEST(DispatchOnRecordedProcessors, LayoutsGiveTheExpectedRowKinds)
-{
-    for (const SelectionCase& c : selectionCases) {
-        const ProcessorInfo info = zevra::test::identifyDump(c.dump, c.settings);
-        for (std::size_t i = 0; i < layoutCount; ++i)
-            EXPECT_EQ(selectOnLayout(info, layouts[i])->name, c.expected[i]->name) << c.name << ": " << layouts[i].exportName;
-    }
-}
-
-TEST(DispatchOnRecordedProcessors, LibraryTablesGiveTheExpectedRowWhereItExists)
+TEST(DispatchOnRecordedProcessors, EachExportRunsTheExpectedRowKind)
 {
     for (const SelectionCase& c : selectionCases) {
         const zevra::ChosenRows chosen = zevra::test::selectionOn(zevra::test::identifyDump(c.dump, c.settings));
-        for (std::size_t i = 0; i < layoutCount; ++i) {
-            const char* name = layouts[i].exportName;
-            const RowKind* expected = zevra::test::tableHasKind(name, *c.expected[i]) ? c.expected[i] : P;
-            const RowKind* kind = zevra::chosenKind(chosen, name);
-            ASSERT_NE(kind, nullptr) << c.name << ": " << name;
-            EXPECT_EQ(kind->name, expected->name) << c.name << ": " << name;
+        for (std::size_t i = 0; i < exportCount; ++i) {
+            const RowKind* kind = zevra::chosenKind(chosen, exports[i]);
+            ASSERT_NE(kind, nullptr) << c.name << ": " << exports[i];
+            EXPECT_EQ(std::string(kind->name), c.expected[i]->name) << c.name << ": " << exports[i];
         }
     }
 }
@@ -175,13 +137,14 @@ bool elementwise(std::string_view name)
 // SSE or SSE 2; none on the Atoms, whose chains stop at Bonnell and Saltwell. The AVX2 rows
 // wherever AVX2 and its registers are there and no Nehalem kernel is taken: all 46 on the
 // processors no chain knows, and on a Haswell the 14 exports without a Nehalem kernel (the six
-// Negate, the four MultiplyAdd and four Multiply). The generic rows everywhere else.
+// Negate, the four MultiplyAdd and four Multiply). No element-wise kernel of another generation;
+// the generic rows everywhere else.
 TEST(DispatchOnRecordedProcessors, ElementwiseKernelsRunWhereTheChainReachesNehalem)
 {
     struct Case {
         const char* dump;
         RecordedSettings settings;
-        std::size_t nehalemKernels, avx2Rows;
+        std::size_t nehalemKernels, avx2Rows, otherKernels = 0;
     };
     const Case cases[] = {
         {"intel-nehalem-core-i7-920.txt", {}, 32, 0},         {"intel-sandy-bridge-core-i7-2600k.txt", {}, 32, 0},
@@ -194,26 +157,27 @@ TEST(DispatchOnRecordedProcessors, ElementwiseKernelsRunWhereTheChainReachesNeha
         {"intel-willamette-pentium-4-1700.txt", {}, 0, 0}};
     for (const Case& c : cases) {
         const std::string where = std::string(c.dump) + (c.settings.xcr0 ? ", AVX state not saved" : "");
-        std::size_t kernels = 0, avx2Rows = 0, all = 0;
+        std::size_t kernels = 0, avx2Rows = 0, others = 0, all = 0;
         for (const zevra::ChosenRow& row : zevra::test::selectionOn(zevra::test::identifyDump(c.dump, c.settings))) {
             if (!elementwise(row.exportName))
                 continue;
             ++all;
             ASSERT_NE(row.kind, nullptr) << where << ": " << row.exportName;
-            if (row.kind->microarchitecture == zevCpuMicroarchitectureNehalem) {
+            if (row.kind->generation->microarchitecture == zevCpuMicroarchitectureNehalem) {
                 ++kernels;
                 if (c.nehalemKernels == 17) {
                     EXPECT_NE(row.kind, &NehalemSSE4_1) << where << ": " << row.exportName;
                 }
             } else if (row.kind == A) {
                 ++avx2Rows;
-            } else {
-                EXPECT_EQ(row.kind, P) << where << ": " << row.exportName;
+            } else if (row.kind != P) {
+                ++others;
             }
         }
         EXPECT_EQ(all, 46u);
         EXPECT_EQ(kernels, c.nehalemKernels) << where;
         EXPECT_EQ(avx2Rows, c.avx2Rows) << where;
+        EXPECT_EQ(others, c.otherKernels) << where;
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/recorded.h"
+#include "tests/support/recorded.h"
 
 namespace {
 using zevra::RecordedProcessor;

@@ -24,11 +24,11 @@
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
 #include "library/implementations.h"
-#include "tests/support/fma3_twins.h"
+#include "measure/fma3_twins.h"
 #include "tests/support/guarded_memory.h"
 #include "tests/support/recorded.h"
 #include "tests/support/reduction_models.h"
-#include "tests/support/this_machine.h"
+#include "measure/this_machine.h"
 #include "tests/support/values.h"
 
 namespace zevra::test::reductions {
@@ -298,7 +298,7 @@ TEST_P(ReductionExample, EachKernelGivesItsOwnSum)
         std::optional<double> wanted;
         if (row.kind == &Portable)
             wanted = example.portable;
-        else if (row.kind->microarchitecture == zevCpuMicroarchitectureNehalem)
+        else if (row.kind->generation->microarchitecture == zevCpuMicroarchitectureNehalem)
             wanted = example.nehalem;
         else if (row.kind == &SandyBridgeAVX)
             wanted = example.sandyBridge;

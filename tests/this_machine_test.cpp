@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/recorded.h"
+#include "tests/support/recorded.h"
 #include "zevra.h"
 
 namespace {

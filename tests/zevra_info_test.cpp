@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/recorded.h"
+#include "tests/support/recorded.h"
 #include "tests/support/command.h"
 #include "tests/support/json.h"
 

@@ -1,7 +1,7 @@
-// zevra-accuracy: the error in ulps of every implementation of exp, log, sin and tan that runs on
+// zevra-accuracy: the error in ulps of every implementation of every Math function that runs on
 // this machine (Bulldozer kernels as their FMA3 twins), against MPFR, on the ranges and inputs of
-// the accuracy test (tests/support/accuracy.h): a Markdown table of the largest and the mean
-// error per implementation and range, and a PNG plot of the error over x.
+// the accuracy test (math/functions.h, measure/accuracy.h): a Markdown table of the largest and
+// the mean error per implementation and range, and a PNG plot of the error over x.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/accuracy.h"
+#include "measure/accuracy.h"
 #include "tools/plot.h"
 #include "zevra.h"
 
 namespace {
-using namespace zevra::test;
-using namespace zevra::test::accuracy;
+using namespace zevra::measure;
+using namespace zevra::measure::accuracy;
 using zevra::plot::Canvas;
 
 const char usage[] =
     "Usage: zevra-accuracy [--table FILE] [--plot FILE] [--readme FILE]\n"
     "\n"
-    "Measures the error in ulps of every implementation of exp, log, sin and tan that runs on this\n"
+    "Measures the error in ulps of every implementation of the Math functions that runs on this\n"
     "machine (the Bulldozer kernels as their FMA3 twins) against MPFR, on 100000 reproducible\n"
     "random inputs per range, and writes the largest and the mean error per implementation and\n"
     "range as a Markdown table.\n"
@@ -113,7 +113,7 @@ std::string table(const std::vector<RangeResults>& all)
     out << "\n";
     for (const RangeResults& range : all) {
         const MathExport& function = exportOf(range.range->function);
-        out << "| " << function.function << " | " << markdownCell(range.range->label) << " | "
+        out << "| " << function.name << " | " << markdownCell(range.range->label) << " | "
             << (range.range->bound ? format("%g", range.range->bound) : "-") << " | "
             << (range.results.empty() ? 0 : range.results.front().measurement.special) << " |";
         for (const std::string& name : names) {
@@ -129,7 +129,7 @@ std::string table(const std::vector<RangeResults>& all)
     for (const MathExport& function : mathExports)
         for (const MathImplementation& implementation : implementationsOf(function))
             if (!implementation.function)
-                out << "\nNot measured here: " << function.function << ", " << implementation.name << " ("
+                out << "\nNot measured here: " << function.name << ", " << implementation.name << " ("
                     << implementation.whyNot << ").\n";
     return out.str();
 }
@@ -218,7 +218,7 @@ std::string shortNumber(double value)
 
 Scale inputScale(const Range& range, std::vector<Tick>& ticks)
 {
-    if (range.draw == Draw::uniform) {
+    if (range.draw == Draw::uniform || range.draw == Draw::nearHalfPeriods) {
         const double step = niceStep(range.high - range.low, 4);
         for (double value = std::ceil(range.low / step) * step; value <= range.high; value += step)
             ticks.push_back({value, shortNumber(std::fabs(value) < step / 2 ? 0.0 : value)});
@@ -239,7 +239,7 @@ void drawPanel(Canvas& canvas, int left, int top, int width, int height, const R
     const int y0 = top + marginTop, y1 = top + height - marginBottom; // y1 is the axis, at the bottom
     const Range& r = *range.range;
 
-    canvas.text(left + marginLeft, top + 8, std::string(exportOf(r.function).function) + ", " + r.label, colours::ink);
+    canvas.text(left + marginLeft, top + 8, std::string(exportOf(r.function).name) + ", " + r.label, colours::ink);
 
     std::vector<Tick> yTicks, xTicks;
     const Scale y = errorScale(range, yTicks), x = inputScale(r, xTicks);
@@ -304,16 +304,24 @@ void drawPanel(Canvas& canvas, int left, int top, int width, int height, const R
     canvas.horizontal(x0, x1, y1, colours::ink);
 }
 
+// A row of panels per function, in the order the ranges first name them.
 std::vector<uint8_t> plot(const std::vector<RangeResults>& all)
 {
     const std::vector<std::string> names = implementationNames(all);
-    constexpr int panelWidth = 440, panelHeight = 300, header = 96, functions = 4;
-    int columns = 0;
-    for (int f = 0; f < functions; ++f)
-        columns = std::max<int>(columns, int(std::count_if(all.begin(), all.end(), [&](const RangeResults& r) {
-                                    return static_cast<int>(r.range->function) == f;
-                                })));
-    Canvas canvas(panelWidth * columns + 20, header + panelHeight * functions + 10, palette());
+    std::vector<Function> functions;
+    for (const RangeResults& range : all)
+        if (std::find(functions.begin(), functions.end(), range.range->function) == functions.end())
+            functions.push_back(range.range->function);
+    const auto rowOf = [&](Function function) {
+        return int(std::find(functions.begin(), functions.end(), function) - functions.begin());
+    };
+    constexpr int panelWidth = 440, panelHeight = 300, header = 96;
+    const int rows = int(functions.size());
+    std::vector<int> used(functions.size(), 0);
+    for (const RangeResults& range : all)
+        ++used[std::size_t(rowOf(range.range->function))];
+    const int columns = used.empty() ? 0 : *std::max_element(used.begin(), used.end());
+    Canvas canvas(panelWidth * columns + 20, header + panelHeight * rows + 10, palette());
     canvas.text(20, 12,
                 format("Error in ulps against MPFR, %zu random inputs per range: a dot per input, a line for the largest "
                        "error per pixel column",
@@ -327,10 +335,10 @@ std::vector<uint8_t> plot(const std::vector<RangeResults>& all)
     }
     canvas.text(20, 70, "Implementations that give the same results draw the same dots and lines: the last one listed shows.",
                 colours::axis);
-    std::vector<int> used(functions, 0);
+    std::fill(used.begin(), used.end(), 0);
     for (const RangeResults& range : all) {
-        const int f = static_cast<int>(range.range->function);
-        drawPanel(canvas, 10 + used[f]++ * panelWidth, header + f * panelHeight, panelWidth, panelHeight, range, names);
+        const int f = rowOf(range.range->function);
+        drawPanel(canvas, 10 + used[std::size_t(f)]++ * panelWidth, header + f * panelHeight, panelWidth, panelHeight, range, names);
     }
     return canvas.png();
 }
@@ -389,7 +397,7 @@ int main(int argc, char** argv)
             result.measurement = measure(inputs, implementation.function, &result.errors);
             if (result.measurement.wrongSpecial)
                 std::fprintf(stderr, "zevra-accuracy: %s, %s on %s: %zu special results are wrong\n",
-                             exportOf(range.function).function, implementation.name.c_str(), range.label,
+                             exportOf(range.function).name, implementation.name.c_str(), range.label,
                              result.measurement.wrongSpecial);
             results.results.push_back(std::move(result));
         }

@@ -7,7 +7,7 @@
 //   (which includes every argument of that reduction): the cancellation that the width of its
 //   window of 2/pi must outlast.
 //
-// The bound is the closest of the closest approaches of tests/support/closest_approach.h, one per
+// The bound is the closest of the closest approaches of measure/closest_approach.h, one per
 // exponent, from the continued fractions of 2/pi's fractional parts.
 //
 // `--check FILE` compares the text with FILE instead of writing it: the test TwoOverPiTable runs
@@ -24,7 +24,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/closest_approach.h"
+#include "measure/closest_approach.h"
 
 namespace {
 
@@ -117,8 +117,8 @@ std::string header()
            "constexpr uint64_t PI_OVER_2_UPPER = " << hex64(upper) << ";\n"
            "constexpr uint64_t PI_OVER_2_LOWER = " << hex64(lower) << ";\n";
 
-    zevra::test::Approach closest{0, 0, 0.0};
-    for (const zevra::test::Approach& approach : zevra::test::closestApproaches(lowestExponent, highestExponent))
+    zevra::measure::Approach closest{0, 0, 0.0};
+    for (const zevra::measure::Approach& approach : zevra::measure::closestApproaches(lowestExponent, highestExponent))
         if (closest.q == 0 || approach.log2Distance < closest.log2Distance)
             closest = approach;
     const int bound = int(std::floor(closest.log2Distance));

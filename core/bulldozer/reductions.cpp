@@ -2,15 +2,10 @@
 // boundary, and in the blocks one fused multiply-add per register (FMA4's VFMADDPS, VFMADDPD),
 // which rounds once where MULPS and ADDPS round twice. The peel and the tail are not fused. The
 // dot products add their tail into A0 before the combination, the sums of squares after it.
-//
-// No processor made today executes FMA4. This file is built twice (zevra_bulldozer_kernels in
-// cmake/kernel_groups.cmake): into the library with -mavx -mfma4, and into a test-only library
-// with -mavx -mfma, where the fused step of simd::AvxFma128 is FMA3's VFMADD213PS/PD, which
-// rounds a * b + c exactly as FMA4 does. The tests run that twin, in zevra::bulldozer_fma3.
 #include "core/reductions.h"
 #include "simd/avx_fma.h"
 
-namespace zevra::bulldozer {
+namespace zevra::ZEVRA_BULLDOZER_NAMESPACE {
 namespace {
 using core::Step;
 using core::Tail;
@@ -38,4 +33,4 @@ zevStatus zevCore_SumSquares_V64f_S64f(const zev64f* x, zev64f* result, zevSize 
     return core::sumSquares<simd::AvxFma128, sumSquares>(x, result, length);
 }
 
-} // namespace zevra::bulldozer
+} // namespace zevra::ZEVRA_BULLDOZER_NAMESPACE

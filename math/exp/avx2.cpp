@@ -9,11 +9,8 @@
 
 namespace zevra::avx2 {
 
-zevStatus zevMath_Exp_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using OneAtATime = math::Exponential<simd::Scalar, math::exp::reference>;
-    using FourLanes = math::Exponential<simd::Avx2, math::exp::reference>;
-    return math::walk<math::Blocks{.vectors = 12, .alignment = 32}, FourLanes, OneAtATime>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Exp_V64f_V64f, (math::Blocks{.vectors = 12, .alignment = 32}),
+                          math::Exponential<simd::Avx2, math::exp::reference>,
+                          math::Exponential<simd::Scalar, math::exp::reference>)
 
 } // namespace zevra::avx2

@@ -3,21 +3,13 @@
 // Against the reference (exp::bulldozer): the shifter, the reduction, the Horner steps and the
 // reconstruction are fused, with ln 2 split as LN2 + LN2_TAIL, so a result may differ in the last
 // bit; the special values are those of the Sandy Bridge kernel.
-//
-// No processor made today executes FMA4. This file is built twice (zevra_bulldozer_kernels in
-// math/CMakeLists.txt): into the library with -mavx -mfma4, and into the tests' FMA3 twin in
-// zevra::bulldozer_fma3 with -mavx -mfma, whose fused step rounds exactly like FMA4's, so that
-// the tests can run this code's arithmetic.
 #include "math/exp/exponential.h"
 #include "math/walk.h"
 #include "simd/avx_fma.h"
 
-namespace zevra::bulldozer {
+namespace zevra::ZEVRA_BULLDOZER_NAMESPACE {
 
-zevStatus zevMath_Exp_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using Lanes = math::Exponential<simd::AvxFma, math::exp::bulldozer>;
-    return math::walk<math::Blocks{.vectors = 5, .alignment = 32, .halves = true}, Lanes>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Exp_V64f_V64f, (math::Blocks{.vectors = 5, .alignment = 32, .halves = true}),
+                          math::Exponential<simd::AvxFma, math::exp::bulldozer>)
 
-} // namespace zevra::bulldozer
+} // namespace zevra::ZEVRA_BULLDOZER_NAMESPACE

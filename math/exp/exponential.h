@@ -23,7 +23,6 @@ namespace exp {
 inline constexpr double LOG2E = fromBits(0x3FF71547652B82FE);
 inline constexpr double EXP_MAX = fromBits(0x40862E42FEFA39EF); // largest double below ln(largest finite double)
 inline constexpr double EXP_MIN = fromBits(0xC0874910D52D3051); // the double nearest -1075 ln 2
-inline constexpr uint64_t INFINITY_BITS = 0x7FF0000000000000;
 
 // E11, E10, ..., E2: the coefficients of r^11 down to r^2.
 // Not inline: where a build emits the array (a sanitizer build does), each object has its own
@@ -94,6 +93,9 @@ inline constexpr Variant bulldozer{
     .ln2 = Ln2Split::roundedTail,
 };
 
+inline constexpr Named<Variant> variants[] = {
+    {"reference", reference}, {"nehalem", nehalem}, {"sandyBridge", sandyBridge}, {"bulldozer", bulldozer}};
+
 } // namespace exp
 
 template <class L, exp::Variant variant>
@@ -150,12 +152,13 @@ struct Exponential {
         const typename L::Mask overflows = variant.overflow == Overflow::fromMax ? L::lessEqual(L::constant(EXP_MAX), x)
                                                                      : L::greater(x, L::constant(EXP_MAX));
         const typename L::Mask underflows = L::less(x, L::constant(EXP_MIN));
+        const D infinity = L::constantBits(EXP_MASK);
         if constexpr (variant.first == FirstSubstitution::infinity) {
-            y = L::select(overflows, L::constantBits(INFINITY_BITS), y);
+            y = L::select(overflows, infinity, y);
             y = L::clearWhere(underflows, y);
         } else {
             y = L::clearWhere(underflows, y);
-            y = L::select(overflows, L::constantBits(INFINITY_BITS), y);
+            y = L::select(overflows, infinity, y);
         }
         if constexpr (variant.nanInputs == NaNInputs::unchanged)
             y = L::select(L::isNaN(x), x, y);

@@ -8,10 +8,7 @@
 
 namespace zevra::nehalem {
 
-zevStatus zevMath_Exp_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using Lanes = math::Exponential<simd::Sse4_1, math::exp::nehalem>;
-    return math::walk<math::Blocks{.vectors = 8, .alignment = 16}, Lanes>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Exp_V64f_V64f, (math::Blocks{.vectors = 8, .alignment = 16}),
+                          math::Exponential<simd::Sse4_1, math::exp::nehalem>)
 
 } // namespace zevra::nehalem

@@ -9,11 +9,8 @@
 
 namespace zevra::portable {
 
-zevStatus zevMath_Exp_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using OneAtATime = math::Exponential<simd::Scalar, math::exp::reference>;
-    using TwoLanes = math::Exponential<simd::Sse2, math::exp::reference>;
-    return math::walk<math::Blocks{.vectors = 10, .alignment = 16}, TwoLanes, OneAtATime>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Exp_V64f_V64f, (math::Blocks{.vectors = 10, .alignment = 16}),
+                          math::Exponential<simd::Sse2, math::exp::reference>,
+                          math::Exponential<simd::Scalar, math::exp::reference>)
 
 } // namespace zevra::portable

@@ -10,10 +10,7 @@
 
 namespace zevra::sandybridge {
 
-zevStatus zevMath_Exp_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using Lanes = math::Exponential<simd::Avx, math::exp::sandyBridge>;
-    return math::walk<math::Blocks{.vectors = 8, .alignment = 32, .halves = true}, Lanes>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Exp_V64f_V64f, (math::Blocks{.vectors = 8, .alignment = 32, .halves = true}),
+                          math::Exponential<simd::Avx, math::exp::sandyBridge>)
 
 } // namespace zevra::sandybridge

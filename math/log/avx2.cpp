@@ -11,11 +11,8 @@
 
 namespace zevra::avx2 {
 
-zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using OneAtATime = math::Logarithm<simd::Scalar, math::log::reference>;
-    using FourLanes = math::Logarithm<simd::Avx2, math::log::reference>;
-    return math::walk<math::Blocks{.vectors = 7, .alignment = 32, .ordinaryShortcut = true}, FourLanes, OneAtATime>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Log_V64f_V64f, (math::Blocks{.vectors = 7, .alignment = 32, .ordinaryShortcut = true}),
+                          math::Logarithm<simd::Avx2, math::log::reference>,
+                          math::Logarithm<simd::Scalar, math::log::reference>)
 
 } // namespace zevra::avx2

@@ -3,22 +3,14 @@
 // the blocks take form B with k * LN2_LO, then k * LN2_HI; single elements form A with
 // k * LN2_TAIL, then k * LN2. A result may differ from the reference's in the last bit, and
 // between the two paths; the special values are those of the Sandy Bridge kernel.
-//
-// No processor made today executes FMA4. This file is built twice (zevra_bulldozer_kernels in
-// math/CMakeLists.txt): into the library with -mavx -mfma4, and into the tests' FMA3 twin in
-// zevra::bulldozer_fma3 with -mavx -mfma, whose fused step rounds exactly like FMA4's, so that
-// the tests can run this code's arithmetic.
 #include "math/log/logarithm.h"
 #include "math/walk.h"
 #include "simd/avx_fma.h"
 
-namespace zevra::bulldozer {
+namespace zevra::ZEVRA_BULLDOZER_NAMESPACE {
 
-zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using Blocks = math::Logarithm<simd::AvxFma, math::log::formB>;
-    using OneAtATime = math::Logarithm<simd::AvxFma, math::log::formARoundedLn2>;
-    return math::walk<math::Blocks{.vectors = 6, .alignment = 32, .halves = true}, Blocks, OneAtATime>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Log_V64f_V64f, (math::Blocks{.vectors = 6, .alignment = 32, .halves = true}),
+                          math::Logarithm<simd::AvxFma, math::log::formB>,
+                          math::Logarithm<simd::AvxFma, math::log::formARoundedLn2>)
 
-} // namespace zevra::bulldozer
+} // namespace zevra::ZEVRA_BULLDOZER_NAMESPACE

@@ -19,8 +19,6 @@
 namespace zevra::math {
 namespace log {
 
-inline constexpr double ONE = 1.0;           // its pattern also supplies the exponent field of m
-inline constexpr double HALF = 0.5;
 inline constexpr double SQRT2 = fromBits(0x3FF6A09E667F3BCD);
 inline constexpr double TWO52 = fromBits(0x4330000000000000); // normaliser of subnormal inputs
 inline constexpr double SMALLEST_NORMAL = fromBits(0x0010000000000000); // DBL_MIN, 2^-1022
@@ -123,6 +121,9 @@ inline constexpr Variant formARoundedLn2{
     .ln2 = Ln2Split::roundedTail,
 };
 
+inline constexpr Named<Variant> variants[] = {
+    {"reference", reference}, {"formA", formA}, {"formB", formB}, {"formARoundedLn2", formARoundedLn2}};
+
 } // namespace log
 
 template <class L, log::Variant variant>
@@ -208,6 +209,7 @@ private:
                 E = L::select(subnormal, L::sub64(L::template shiftRight<52>(L::bits(normalised)), L::integer(1074)), E);
                 X = L::select(subnormal, L::bits(normalised), X);
             }
+            // The pattern of ONE supplies the exponent field of m.
             I M = L::bitOr(L::bitAnd(X, L::integer(MANT_MASK)), L::bits(L::constant(ONE)));
             const Mask halve = above(L::fromBits(M));
             E = L::add64(E, L::keepWhere(halve, L::integer(1)));

@@ -8,10 +8,7 @@
 
 namespace zevra::nehalem {
 
-zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using Lanes = math::Logarithm<simd::Sse4_1, math::log::formA>;
-    return math::walk<math::Blocks{.vectors = 8, .alignment = 16}, Lanes>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Log_V64f_V64f, (math::Blocks{.vectors = 8, .alignment = 16}),
+                          math::Logarithm<simd::Sse4_1, math::log::formA>)
 
 } // namespace zevra::nehalem

@@ -11,11 +11,8 @@
 
 namespace zevra::portable {
 
-zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using OneAtATime = math::Logarithm<simd::Scalar, math::log::reference>;
-    using TwoLanes = math::Logarithm<simd::Sse2, math::log::reference>;
-    return math::walk<math::Blocks{.vectors = 7, .alignment = 16, .ordinaryShortcut = true}, TwoLanes, OneAtATime>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Log_V64f_V64f, (math::Blocks{.vectors = 7, .alignment = 16, .ordinaryShortcut = true}),
+                          math::Logarithm<simd::Sse2, math::log::reference>,
+                          math::Logarithm<simd::Scalar, math::log::reference>)
 
 } // namespace zevra::portable

@@ -9,11 +9,8 @@
 
 namespace zevra::sandybridge {
 
-zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using Blocks = math::Logarithm<simd::Avx, math::log::formB>;
-    using OneAtATime = math::Logarithm<simd::Avx, math::log::formA>;
-    return math::walk<math::Blocks{.vectors = 8, .alignment = 32, .halves = true}, Blocks, OneAtATime>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Log_V64f_V64f, (math::Blocks{.vectors = 8, .alignment = 32, .halves = true}),
+                          math::Logarithm<simd::Avx, math::log::formB>,
+                          math::Logarithm<simd::Avx, math::log::formA>)
 
 } // namespace zevra::sandybridge

@@ -9,11 +9,8 @@
 
 namespace zevra::avx2 {
 
-zevStatus zevMath_Sin_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using OneAtATime = math::Sine<simd::Scalar, math::sin::reference>;
-    using FourLanes = math::Sine<simd::Avx2, math::sin::reference>;
-    return math::walk<math::Blocks{.vectors = 6, .alignment = 32}, FourLanes, OneAtATime>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Sin_V64f_V64f, (math::Blocks{.vectors = 6, .alignment = 32}),
+                          math::Sine<simd::Avx2, math::sin::reference>,
+                          math::Sine<simd::Scalar, math::sin::reference>)
 
 } // namespace zevra::avx2

@@ -7,10 +7,7 @@
 
 namespace zevra::nehalem {
 
-zevStatus zevMath_Sin_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using Lanes = math::Sine<simd::Sse4_1, math::sin::reference>;
-    return math::walk<math::Blocks{.vectors = 5, .alignment = 32}, Lanes>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Sin_V64f_V64f, (math::Blocks{.vectors = 5, .alignment = 32}),
+                          math::Sine<simd::Sse4_1, math::sin::reference>)
 
 } // namespace zevra::nehalem

@@ -9,11 +9,8 @@
 
 namespace zevra::portable {
 
-zevStatus zevMath_Sin_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using OneAtATime = math::Sine<simd::Scalar, math::sin::reference>;
-    using TwoLanes = math::Sine<simd::Sse2, math::sin::reference>;
-    return math::walk<math::Blocks{.vectors = 6, .alignment = 16}, TwoLanes, OneAtATime>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Sin_V64f_V64f, (math::Blocks{.vectors = 6, .alignment = 16}),
+                          math::Sine<simd::Sse2, math::sin::reference>,
+                          math::Sine<simd::Scalar, math::sin::reference>)
 
 } // namespace zevra::portable

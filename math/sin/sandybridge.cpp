@@ -8,10 +8,7 @@
 
 namespace zevra::sandybridge {
 
-zevStatus zevMath_Sin_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using Lanes = math::Sine<simd::Avx, math::sin::fourLanes>;
-    return math::walk<math::Blocks{.vectors = 5, .alignment = 32, .halves = true}, Lanes>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Sin_V64f_V64f, (math::Blocks{.vectors = 5, .alignment = 32, .halves = true}),
+                          math::Sine<simd::Avx, math::sin::fourLanes>)
 
 } // namespace zevra::sandybridge

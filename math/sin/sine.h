@@ -30,6 +30,8 @@ inline constexpr Variant reference{.selection = Selection::blend};
 // register: the 4-lane kernels select with floating-point bit operations and a comparison.
 inline constexpr Variant fourLanes{.selection = Selection::compareEqual};
 
+inline constexpr Named<Variant> variants[] = {{"reference", reference}, {"fourLanes", fourLanes}};
+
 } // namespace sin
 
 template <class L, sin::Variant variant>

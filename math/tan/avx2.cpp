@@ -9,11 +9,8 @@
 
 namespace zevra::avx2 {
 
-zevStatus zevMath_Tan_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using OneAtATime = math::Tangent<simd::Scalar, math::tan::reference>;
-    using FourLanes = math::Tangent<simd::Avx2, math::tan::reference>;
-    return math::walk<math::Blocks{.vectors = 6, .alignment = 32}, FourLanes, OneAtATime>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Tan_V64f_V64f, (math::Blocks{.vectors = 6, .alignment = 32}),
+                          math::Tangent<simd::Avx2, math::tan::reference>,
+                          math::Tangent<simd::Scalar, math::tan::reference>)
 
 } // namespace zevra::avx2

@@ -4,21 +4,13 @@
 // Bulldozer tens of cycles, one after another, while the refinement's multiplies and fused steps
 // pipeline across the five vectors. A result may differ from the reference's by a few units in the last place, and, since
 // the reciprocal estimate is the processor's, between processors of different makers.
-//
-// No processor made today executes FMA4. This file is built twice (zevra_bulldozer_kernels in
-// math/CMakeLists.txt): into the library with -mavx -mfma4, and into the tests' FMA3 twin in
-// zevra::bulldozer_fma3 with -mavx -mfma, whose fused step rounds exactly like FMA4's, so that
-// the tests can run this code's arithmetic.
 #include "math/tan/tangent.h"
 #include "math/walk.h"
 #include "simd/avx_fma.h"
 
-namespace zevra::bulldozer {
+namespace zevra::ZEVRA_BULLDOZER_NAMESPACE {
 
-zevStatus zevMath_Tan_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using Lanes = math::Tangent<simd::AvxFma, math::tan::bulldozer>;
-    return math::walk<math::Blocks{.vectors = 5, .alignment = 32, .halves = true}, Lanes>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Tan_V64f_V64f, (math::Blocks{.vectors = 5, .alignment = 32, .halves = true}),
+                          math::Tangent<simd::AvxFma, math::tan::bulldozer>)
 
-} // namespace zevra::bulldozer
+} // namespace zevra::ZEVRA_BULLDOZER_NAMESPACE

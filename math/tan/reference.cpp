@@ -9,11 +9,8 @@
 
 namespace zevra::portable {
 
-zevStatus zevMath_Tan_V64f_V64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    using OneAtATime = math::Tangent<simd::Scalar, math::tan::reference>;
-    using TwoLanes = math::Tangent<simd::Sse2, math::tan::reference>;
-    return math::walk<math::Blocks{.vectors = 6, .alignment = 16}, TwoLanes, OneAtATime>(x, result, length);
-}
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Tan_V64f_V64f, (math::Blocks{.vectors = 6, .alignment = 16}),
+                          math::Tangent<simd::Sse2, math::tan::reference>,
+                          math::Tangent<simd::Scalar, math::tan::reference>)
 
 } // namespace zevra::portable

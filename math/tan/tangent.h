@@ -35,6 +35,8 @@ inline constexpr Variant bulldozer{.division = Division::reciprocalRefinement};
 
 inline constexpr int NEWTON_STEPS = 3; // each doubles the 12 good bits of the estimate
 
+inline constexpr Named<Variant> variants[] = {{"reference", reference}, {"bulldozer", bulldozer}};
+
 } // namespace tan
 
 template <class L, tan::Variant variant>
@@ -92,7 +94,7 @@ private:
     ZEVRA_ALWAYS_INLINE static void divide(const D (&a)[N], const D (&d)[N], D (&q)[N])
     {
         using namespace tan;
-        const D exponentField = L::constantBits(EXP_MASK), sign = L::constantBits(SIGN_BIT), one = L::constant(1.0);
+        const D exponentField = L::constantBits(EXP_MASK), sign = L::constantBits(SIGN_BIT), one = L::constant(ONE);
         D scale[N], minusM[N], r[N];
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v) {

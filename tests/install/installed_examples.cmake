@@ -12,7 +12,7 @@ set(expect_dot_product "double: x . y = 1000, sum of x[i]^2 = 1.64393456668156" 
 set(expect_processor "Full name: " "SIMD features:\n" "   8  SSE 2 instruction set\n" "System features:\n")
 # The first two 64-bit draws of the default seed, mapped to [-1, 1].
 set(expect_random_floats "0.10058860686307258\n" "[1, 1]: status 3 (zevStatusInvalidArgument is 3)\n")
-set(expect_saxpy "zevra 0.9.6 (" "0.5 2.5 4.5 6.5 8.5 10.5 12.5 14.5 16.5 18.5 \n"
+set(expect_saxpy "zevra ${VERSION} (" "0.5 2.5 4.5 6.5 8.5 10.5 12.5 14.5 16.5 18.5 \n"
     "caught: integers in [5, 5]: Invalid argument\n")
 
 function(run_example program way)
@@ -67,7 +67,7 @@ foreach(query cflags libs variable=libdir modversion)
         OUTPUT_STRIP_TRAILING_WHITESPACE)
     check("${status}" "pkg-config --${query} zevra")
 endforeach()
-if(NOT modversion STREQUAL "0.9.6")
+if(NOT modversion STREQUAL VERSION)
     message(FATAL_ERROR "pkg-config reports zevra ${modversion}")
 endif()
 separate_arguments(cflags UNIX_COMMAND "${cflags}")

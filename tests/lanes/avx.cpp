@@ -8,4 +8,4 @@ void zevra::test::checkAvxLanes(const LanesInputs& in, LanesReport& report)
     checkLanes<simd::Avx>("Avx", in, report);
 }
 
-const zevra::test::MathInstances zevra::test::avxMathInstances{"Avx", false, mathInstancesOf<zevra::simd::Avx>};
+const zevra::test::MathInstances zevra::test::avxMathInstances{"Avx", false, mathInstancesOf<zevra::simd::Avx>.data()};

@@ -8,4 +8,4 @@ void zevra::test::checkAvx2Lanes(const LanesInputs& in, LanesReport& report)
     checkLanes<simd::Avx2>("Avx2", in, report);
 }
 
-const zevra::test::MathInstances zevra::test::avx2MathInstances{"Avx2", false, mathInstancesOf<zevra::simd::Avx2>};
+const zevra::test::MathInstances zevra::test::avx2MathInstances{"Avx2", false, mathInstancesOf<zevra::simd::Avx2>.data()};

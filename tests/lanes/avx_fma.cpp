@@ -5,7 +5,7 @@
 #include "tests/lanes/lanes_check.h"
 #include "tests/lanes/math_instances.h"
 
-namespace zevra::bulldozer {
+namespace zevra::ZEVRA_BULLDOZER_NAMESPACE {
 
 void checkAvxFmaLanes(const test::LanesInputs& in, test::LanesReport& report)
 {
@@ -13,6 +13,6 @@ void checkAvxFmaLanes(const test::LanesInputs& in, test::LanesReport& report)
     checkLanes<simd::AvxFma128>("AvxFma128", in, report);
 }
 
-const test::MathInstances avxFmaMathInstances{"AvxFma", true, mathInstancesOf<simd::AvxFma>};
+const test::MathInstances avxFmaMathInstances{"AvxFma", true, mathInstancesOf<simd::AvxFma>.data()};
 
-} // namespace zevra::bulldozer
+} // namespace zevra::ZEVRA_BULLDOZER_NAMESPACE

@@ -41,7 +41,7 @@ using MathFunction = zevStatus(const zev64f*, zev64f*, zevSize);
 struct MathInstances {
     const char* lanes;
     bool fused;
-    MathFunction* const* functions; // in the order of ZEVRA_MATH_INSTANCES
+    MathFunction* const* functions; // in the order of mathInstanceNames
 };
 extern const MathInstances sse2MathInstances, sse4_1MathInstances, avxMathInstances, avx2MathInstances;
 

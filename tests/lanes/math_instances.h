@@ -1,47 +1,52 @@
-// The Math functions over a lanes type, with the reference's parameters and with those that the
-// kernels state, walked like a kernel: the same source that the kernels will instantiate, checked
-// here against its scalar instantiation (tests/math_lanes_test.cpp). Included by the files built
-// for each instruction set, so everything here has internal linkage.
+// Every Math function of math/functions.h over a lanes type, with each of its variants (the
+// reference's parameters and those the kernels state), walked like a kernel: the same source that
+// the kernels instantiate, checked here against its scalar instantiation
+// (tests/math_lanes_test.cpp). Included by the files built for each instruction set, so everything
+// here has internal linkage.
 #pragma once
 
-#include "math/exp/exponential.h"
-#include "math/log/logarithm.h"
-#include "math/sin/sine.h"
-#include "math/tan/tangent.h"
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
+#include "math/functions.h"
 #include "math/walk.h"
 #include "tests/lanes/lanes_checks.h"
 
 namespace {
 namespace math = zevra::math;
+using zevra::test::MathFunction;
 
-// X(name, path...): every instance, in the order of MathInstances::functions: the reference's
-// parameters and each kernel's.
-#define ZEVRA_MATH_INSTANCES(X)                                                       \
-    X(expReference, math::Exponential<L, math::exp::reference>)                      \
-    X(expNehalem, math::Exponential<L, math::exp::nehalem>)                          \
-    X(expSandyBridge, math::Exponential<L, math::exp::sandyBridge>)                  \
-    X(expBulldozer, math::Exponential<L, math::exp::bulldozer>)                      \
-    X(logReference, math::Logarithm<L, math::log::reference>)                        \
-    X(logFormA, math::Logarithm<L, math::log::formA>)                                \
-    X(logFormB, math::Logarithm<L, math::log::formB>)                                \
-    X(logFormARoundedLn2, math::Logarithm<L, math::log::formARoundedLn2>)            \
-    X(sinReference, math::Sine<L, math::sin::reference>)                             \
-    X(sinFourLanes, math::Sine<L, math::sin::fourLanes>)                             \
-    X(tanReference, math::Tangent<L, math::tan::reference>)                          \
-    X(tanBulldozer, math::Tangent<L, math::tan::bulldozer>)
-
-enum MathInstance {
-#define ZEVRA_NAME(name, ...) name,
-    ZEVRA_MATH_INSTANCES(ZEVRA_NAME)
-#undef ZEVRA_NAME
-    mathInstanceCount
+struct MathInstanceName {
+    const char* function;
+    const char* variant;
 };
 
-constexpr const char* mathInstanceNames[] = {
-#define ZEVRA_NAME(name, ...) #name,
-    ZEVRA_MATH_INSTANCES(ZEVRA_NAME)
-#undef ZEVRA_NAME
-};
+// Every function's variants, in the order of math/functions.h.
+constexpr auto mathInstanceNames = [] {
+#define ZEVRA_COUNT(exportName, name, ...) +std::size(math::name::variants)
+    std::array<MathInstanceName, 0 ZEVRA_MATH_FUNCTIONS(ZEVRA_COUNT)> names{};
+#undef ZEVRA_COUNT
+    std::size_t n = 0;
+#define ZEVRA_NAMES(exportName, f, ...)          \
+    for (const auto& variant : math::f::variants) \
+        names[n++] = {#f, variant.name};
+    ZEVRA_MATH_FUNCTIONS(ZEVRA_NAMES)
+#undef ZEVRA_NAMES
+    return names;
+}();
+constexpr int mathInstanceCount = int(mathInstanceNames.size());
+
+// The index of an instance, or -1.
+constexpr int mathInstance(std::string_view function, std::string_view variant)
+{
+    for (int i = 0; i < mathInstanceCount; ++i)
+        if (function == mathInstanceNames[std::size_t(i)].function && variant == mathInstanceNames[std::size_t(i)].variant)
+            return i;
+    return -1;
+}
 
 // Blocks of 5 vectors on a 32-byte boundary, so that every phase of the walk is reached by short
 // arrays; 4-lane vectors stored as halves, as the 4-lane kernels store them.
@@ -52,11 +57,30 @@ zevStatus walked(const zev64f* x, zev64f* result, zevSize length)
     return math::walk<math::Blocks{.vectors = 5, .alignment = 32, .halves = L::lanes == 4}, Path>(x, result, length);
 }
 
+#define ZEVRA_INSTANCES(exportName, name, Path)                                                     \
+    template <class L, std::size_t... i>                                                             \
+    constexpr std::array<MathFunction*, sizeof...(i)> name##Instances(std::index_sequence<i...>)    \
+    {                                                                                                \
+        return {walked<math::Path<L, math::name::variants[i].variant>>...};                         \
+    }
+ZEVRA_MATH_FUNCTIONS(ZEVRA_INSTANCES)
+#undef ZEVRA_INSTANCES
+
 template <class L>
-constexpr zevra::test::MathFunction* mathInstancesOf[] = {
-#define ZEVRA_INSTANCE(name, ...) walked<__VA_ARGS__>,
-    ZEVRA_MATH_INSTANCES(ZEVRA_INSTANCE)
-#undef ZEVRA_INSTANCE
-};
+constexpr std::array<MathFunction*, mathInstanceNames.size()> instancesOver()
+{
+    std::array<MathFunction*, mathInstanceNames.size()> all{};
+    std::size_t n = 0;
+#define ZEVRA_APPEND(exportName, name, ...)                                                           \
+    for (MathFunction* instance : name##Instances<L>(std::make_index_sequence<std::size(math::name::variants)>())) \
+        all[n++] = instance;
+    ZEVRA_MATH_FUNCTIONS(ZEVRA_APPEND)
+#undef ZEVRA_APPEND
+    return all;
+}
+
+// In the order of mathInstanceNames.
+template <class L>
+constexpr std::array<MathFunction*, mathInstanceNames.size()> mathInstancesOf = instancesOver<L>();
 
 } // namespace

@@ -8,4 +8,4 @@ void zevra::test::checkSse2Lanes(const LanesInputs& in, LanesReport& report)
     checkLanes<simd::Sse2>("Sse2", in, report);
 }
 
-const zevra::test::MathInstances zevra::test::sse2MathInstances{"Sse2", false, mathInstancesOf<zevra::simd::Sse2>};
+const zevra::test::MathInstances zevra::test::sse2MathInstances{"Sse2", false, mathInstancesOf<zevra::simd::Sse2>.data()};

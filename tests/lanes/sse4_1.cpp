@@ -13,4 +13,4 @@ void zevra::test::checkSse4_1Lanes(const LanesInputs& in, LanesReport& report)
     checkLanes<simd::Sse4_1>("Sse4_1", in, report);
 }
 
-const zevra::test::MathInstances zevra::test::sse4_1MathInstances{"Sse4_1", false, mathInstancesOf<zevra::simd::Sse4_1>};
+const zevra::test::MathInstances zevra::test::sse4_1MathInstances{"Sse4_1", false, mathInstancesOf<zevra::simd::Sse4_1>.data()};

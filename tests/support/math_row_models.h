@@ -1,22 +1,45 @@
-// What each row of the dispatch tables of exp, log, sin and tan computes, and how it walks its
-// arrays: the element-by-element model of its arithmetic (tests/support/math_models.h) for the
-// elements it does one at a time and for those of its blocks, its block and its alignment. The
-// kernel test and the long sweeps compare every row with these; a new row needs a line in the
-// table below before either passes.
+// What each row of the Math dispatch tables computes, and how it walks its arrays: the
+// element-by-element model of its arithmetic (tests/support/math_models.h) for the elements it
+// does one at a time and for those of its blocks, and its walk, its block and its alignment, as
+// its own file states them (ZEVRA_MATH_IMPLEMENTATION, math/walk.h). The kernel test and the long
+// sweeps compare every row with these. A row without a line in the table of models below is held
+// to the reference's results, those of its export's portable implementation one element at a
+// time: a kernel whose results differ needs a model of its arithmetic here.
 #pragma once
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
-#include "tests/support/fma3_twins.h"
+#include "library/generations.h"
+#include "library/implementations.h"
+#include "math/functions.h"
+#include "math/walk.h"
+#include "measure/math_functions.h"
 #include "tests/support/math_models.h"
-#include "tests/support/this_machine.h"
+
+// The walks that the implementations state, beside them in their generation's namespace; weak,
+// so that a generation without an implementation of a function has a null one.
+namespace zevra {
+#define ZEVRA_DECLARE_WALK(exportName, ...) [[gnu::weak]] extern const math::Walk exportName;
+#define ZEVRA_WALK_ADDRESS(exportName, ...) &exportName,
+#define ZEVRA_DECLARE_WALKS(generation, ...)                                       \
+    namespace generation::walks {                                                  \
+    ZEVRA_MATH_FUNCTIONS(ZEVRA_DECLARE_WALK)                                       \
+    inline const math::Walk* const all[] = {ZEVRA_MATH_FUNCTIONS(ZEVRA_WALK_ADDRESS)}; \
+    }
+ZEVRA_GENERATIONS(ZEVRA_DECLARE_WALKS)
+#undef ZEVRA_DECLARE_WALKS
+#undef ZEVRA_WALK_ADDRESS
+#undef ZEVRA_DECLARE_WALK
+} // namespace zevra
 
 namespace zevra::test {
 
@@ -39,10 +62,6 @@ inline double sinFused(double x) { return m::sine(x, true); }
 inline double tanReference(double x) { return m::tangent(x); }
 inline double tanByReciprocal(double x) { return m::tangentByReciprocal(x); }
 
-inline constexpr const char* Exp = "zevMath_Exp_V64f_V64f";
-inline constexpr const char* Log = "zevMath_Log_V64f_V64f";
-inline constexpr const char* Sin = "zevMath_Sin_V64f_V64f";
-inline constexpr const char* Tan = "zevMath_Tan_V64f_V64f";
 } // namespace math_rows
 
 // What a row computes and how it walks the arrays: one element at a time until the input is a
@@ -57,54 +76,99 @@ struct RowModel {
 
 namespace math_rows {
 using namespace ::zevra::rows;
-inline const RowModel rowModels[] = {
-    {Exp, &NehalemSSE4_1, 16, 16, expNehalem, expNehalem},
-    {Exp, &BulldozerFMA4, 20, 32, expBulldozer, expBulldozer},
-    {Exp, &SandyBridgeAVX, 32, 32, expSandyBridge, expSandyBridge},
-    {Exp, &PortableAVX2, 48, 32, expReference, expReference},
-    {Exp, &Portable, 20, 16, expReference, expReference},
-    {Log, &NehalemSSE4_1, 16, 16, logFormA, logFormA},
-    {Log, &SandyBridgeAVX, 32, 32, logFormA, logFormB},
-    {Log, &BulldozerFMA4, 24, 32, logFusedFormA, logFusedFormB},
-    {Log, &PortableAVX2, 28, 32, logReference, logReference},
-    {Log, &Portable, 14, 16, logReference, logReference},
-    {Sin, &NehalemSSE4_1, 10, 32, sinReference, sinReference},
-    {Sin, &SandyBridgeAVX, 20, 32, sinReference, sinReference},
-    {Sin, &BulldozerFMA4, 20, 32, sinFused, sinFused},
-    {Sin, &PortableAVX2, 24, 32, sinReference, sinReference},
-    {Sin, &Portable, 12, 16, sinReference, sinReference},
-    {Tan, &BulldozerFMA4, 20, 32, tanByReciprocal, tanByReciprocal},
-    {Tan, &PortableAVX2, 24, 32, tanReference, tanReference},
-    {Tan, &Portable, 12, 16, tanReference, tanReference},
-};
-} // namespace math_rows
-using math_rows::rowModels;
 
-using MathFunction = zevStatus(const zev64f*, zev64f*, zevSize);
+// The models of the rows whose arithmetic is not exactly the reference's one element at a time.
+struct ModelLine {
+    const char* exportName;
+    const RowKind* kind;
+    Model* oneAtATime;
+    Model* blocks;
+};
+
+inline constexpr const char* Exp = "zevMath_Exp_V64f_V64f";
+inline constexpr const char* Log = "zevMath_Log_V64f_V64f";
+inline constexpr const char* Sin = "zevMath_Sin_V64f_V64f";
+inline constexpr const char* Tan = "zevMath_Tan_V64f_V64f";
+
+inline const ModelLine modelLines[] = {
+    {Exp, &NehalemSSE4_1, expNehalem, expNehalem},
+    {Exp, &BulldozerFMA4, expBulldozer, expBulldozer},
+    {Exp, &SandyBridgeAVX, expSandyBridge, expSandyBridge},
+    {Exp, &PortableAVX2, expReference, expReference},
+    {Exp, &Portable, expReference, expReference},
+    {Log, &NehalemSSE4_1, logFormA, logFormA},
+    {Log, &SandyBridgeAVX, logFormA, logFormB},
+    {Log, &BulldozerFMA4, logFusedFormA, logFusedFormB},
+    {Log, &PortableAVX2, logReference, logReference},
+    {Log, &Portable, logReference, logReference},
+    {Sin, &NehalemSSE4_1, sinReference, sinReference},
+    {Sin, &SandyBridgeAVX, sinReference, sinReference},
+    {Sin, &BulldozerFMA4, sinFused, sinFused},
+    {Sin, &PortableAVX2, sinReference, sinReference},
+    {Sin, &Portable, sinReference, sinReference},
+    {Tan, &BulldozerFMA4, tanByReciprocal, tanByReciprocal},
+    {Tan, &PortableAVX2, tanReference, tanReference},
+    {Tan, &Portable, tanReference, tanReference},
+};
+
+// The reference's results: the export's portable implementation, one element at a time.
+template <measure::MathFunction* portable>
+double oneElementOf(double x)
+{
+    double y;
+    portable(&x, &y, 1);
+    return y;
+}
+
+#define ZEVRA_PORTABLE_MODEL(exportName, ...) oneElementOf<&portable::exportName>,
+inline Model* const portableModels[] = {ZEVRA_MATH_FUNCTIONS(ZEVRA_PORTABLE_MODEL)};
+#undef ZEVRA_PORTABLE_MODEL
+
+// The walk that the implementation of a row's generation states; null if it states none.
+inline const math::Walk* walkOf(const RowKind* kind, measure::Function function)
+{
+    if (!kind)
+        return nullptr;
+#define ZEVRA_WALKS(g, ...)                  \
+    if (kind->generation == &generations::g) \
+        return g::walks::all[static_cast<std::size_t>(function)];
+    ZEVRA_GENERATIONS(ZEVRA_WALKS)
+#undef ZEVRA_WALKS
+    return nullptr;
+}
+} // namespace math_rows
+
+using MathFunction = measure::MathFunction;
 
 // One row of a Math table, with what runs it here: its implementation, or for a Bulldozer row
-// its FMA3 twin; null where this machine cannot run it. model is null for a row of no line above.
+// its FMA3 twin; null where this machine cannot run it. The model is empty for a row whose
+// implementation states no walk.
 struct MathRow {
     std::string name; // the export and the row kind
     const RowKind* kind;
     MathFunction* function;
-    const RowModel* model;
+    std::optional<RowModel> model;
 };
 
 namespace math_rows {
-template <class Function>
-void collect(const char* exportName, const DispatchEntry<Function>* table, Function* twin, std::vector<MathRow>& into)
+inline void collect(const measure::MathExport& function, std::vector<MathRow>& into)
 {
-    for (const DispatchEntry<Function>* row = table;; ++row) {
+    for (const DispatchEntry<MathFunction>* row = function.table;; ++row) {
         const RowKind* kind = rowKindOf(*row);
-        MathRow found{std::string(exportName) + ", " + (kind ? kind->name : "an unknown kind of row"), kind,
-                      row->implementation, nullptr};
-        for (const RowModel& model : rowModels)
-            if (kind == model.kind && std::string(exportName) == model.exportName)
-                found.model = &model;
+        MathRow found{std::string(function.exportName) + ", " + (kind ? kind->name : "an unknown kind of row"), kind,
+                      row->implementation, std::nullopt};
+        if (const math::Walk* walk = walkOf(kind, function.function)) {
+            Model* const reference = portableModels[static_cast<std::size_t>(function.function)];
+            found.model = RowModel{function.exportName, kind, walk->block, walk->alignment, reference, reference};
+            for (const ModelLine& line : modelLines)
+                if (kind == line.kind && std::string(function.exportName) == line.exportName) {
+                    found.model->oneAtATime = line.oneAtATime;
+                    found.model->blocks = line.blocks;
+                }
+        }
         if (kind == &BulldozerFMA4)
-            found.function = thisMachineRuns("fma") ? twin : nullptr;
-        else if (!runsOnThisMachine(*row))
+            found.function = measure::thisMachineRuns("fma") ? function.twin : nullptr;
+        else if (!measure::runsOnThisMachine(*row))
             found.function = nullptr;
         into.push_back(found);
         if (isGenericRow(*row))
@@ -113,17 +177,13 @@ void collect(const char* exportName, const DispatchEntry<Function>* table, Funct
 }
 } // namespace math_rows
 
-// Every row of the four tables, in table order, the generic rows too.
+// Every row of every Math table, in table order, the generic rows too.
 inline const std::vector<MathRow>& mathRows()
 {
     static const std::vector<MathRow> all = [] {
         std::vector<MathRow> result;
-        namespace t = tables;
-        namespace twins = bulldozer_fma3;
-        math_rows::collect(math_rows::Exp, t::zevMath_Exp_V64f_V64f, twins::zevMath_Exp_V64f_V64f, result);
-        math_rows::collect(math_rows::Log, t::zevMath_Log_V64f_V64f, twins::zevMath_Log_V64f_V64f, result);
-        math_rows::collect(math_rows::Sin, t::zevMath_Sin_V64f_V64f, twins::zevMath_Sin_V64f_V64f, result);
-        math_rows::collect(math_rows::Tan, t::zevMath_Tan_V64f_V64f, twins::zevMath_Tan_V64f_V64f, result);
+        for (const measure::MathExport& function : measure::mathExports)
+            math_rows::collect(function, result);
         return result;
     }();
     return all;

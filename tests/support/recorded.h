@@ -83,11 +83,11 @@ inline ChosenRows selectionOn(const ProcessorInfo& info)
     return chosenRows(slots);
 }
 
-// Whether the library's table of the export holds a row of this kind (kernels land over time).
+// Whether the library's table of the export holds a row of this kind.
 inline bool tableHasKind(std::string_view exportName, const RowKind& kind)
 {
     bool found = false;
-#define ZEVRA_FIND(name)                                                              \
+#define ZEVRA_FIND(name, ...)                                                              \
     if (exportName == #name)                                                          \
         for (const auto* row = tables::name;; ++row) {                                \
             if (rowKindOf(*row) == &kind)                                             \

@@ -20,8 +20,8 @@
 
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
-#include "tests/support/fma3_twins.h"
-#include "tests/support/this_machine.h"
+#include "measure/fma3_twins.h"
+#include "measure/this_machine.h"
 #include "zevra.h"
 
 namespace zevra::test::reductions {
@@ -72,9 +72,9 @@ void addRows(std::vector<Row>& rows, const char* name, const DispatchEntry<Funct
     for (const DispatchEntry<Function>* row = table;; ++row) {
         const RowKind* kind = rowKindOf(*row);
         if (kind == &BulldozerFMA4)
-            rows.push_back({name, kind, twin, twin != nullptr && thisMachineRuns("fma")});
+            rows.push_back({name, kind, twin, twin != nullptr && measure::thisMachineRuns("fma")});
         else
-            rows.push_back({name, kind, row->implementation, runsOnThisMachine(*row)});
+            rows.push_back({name, kind, row->implementation, measure::runsOnThisMachine(*row)});
         if (isGenericRow(*row))
             break;
     }

@@ -23,7 +23,7 @@
 #include "base/memory.h"
 #include "library/dispatch.h"
 #include "tests/support/elementwise_calls.h"
-#include "tests/support/this_machine.h"
+#include "measure/this_machine.h"
 #include "tests/support/values.h"
 #include "tests/sweeps/parts.h"
 #include "tests/sweeps/sweep.h"
@@ -164,7 +164,7 @@ bool sweepElementwise(uint64_t callsPerRow, unsigned workers)
         for (const auto* row = table; row != generic; ++row) {
             const RowKind* kind = rowKindOf(*row);
             const std::string label = std::string(name) + ", " + (kind ? kind->name : "a row of no known kind");
-            if (!test::runsOnThisMachine(*row)) {
+            if (!measure::runsOnThisMachine(*row)) {
                 batches.findings.skipped.push_back(label);
                 continue;
             }

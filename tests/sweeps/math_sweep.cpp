@@ -1,11 +1,12 @@
-// The Math sweep: every row of the tables of exp, log, sin and tan that runs here (a Bulldozer row
+// The Math sweep: every row of the tables of every Math function that runs here (a Bulldozer row
 // as its FMA3 twin) on 10^8 inputs, bit for bit against the model of its arithmetic for each
 // element's path (tests/support/math_row_models.h), as the kernel test compares them.
 //
 // The inputs come in chunks of 2^14: the mixture of tests/support/math_inputs.h (random bit
 // patterns, subnormals, special values, the places where the functions turn), with stretches of
-// 256 replaced by uniform ranges of the function's ordinary inputs, which fill whole blocks (the
-// blocks of ordinary inputs take a shorter path in some rows). Every implementation of the
+// 256 replaced by inputs drawn from one of the function's ranges and turning points
+// (math/functions.h), which fill whole blocks (the blocks of ordinary inputs take a shorter path
+// in some rows). Every implementation of the
 // function walks the chunk in calls of random lengths, from the input array at a random offset
 // (one pass in 16 from an address that is not a multiple of 8, all one element at a time), the
 // results at another, one call in eight in place; so heads, blocks and tails all occur. The
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "measure/math_functions.h"
 #include "tests/support/math_inputs.h"
 #include "tests/support/math_row_models.h"
 #include "tests/sweeps/parts.h"
@@ -35,55 +37,38 @@ using Model = test::math_rows::Model;
 constexpr std::size_t chunk = std::size_t(1) << 14;
 constexpr std::size_t stretch = 256;
 
-double fromBits(uint64_t bits) { return std::bit_cast<double>(bits); }
 uint64_t toBits(double value) { return std::bit_cast<uint64_t>(value); }
 
-// Ordinary inputs of each function, drawn uniformly over a range.
-using Range = double (*)(Random&);
-
-double anyMagnitude(Random& random, int lowest, int highest) // a random significand times 2^e
-{
-    const uint64_t exponent = uint64_t(1023 + lowest) + random.below(uint64_t(highest - lowest + 1));
-    return fromBits((random.next() & 0x800FFFFFFFFFFFFF) | exponent << 52);
-}
-
-const Range expRanges[] = {
-    [](Random& r) { return r.uniform(-745.1332191019411, 709.782712893384); }, // EXP_MIN to EXP_MAX
-    [](Random& r) { return r.uniform(-1.0, 1.0); },
-    [](Random& r) { return r.uniform(-745.2, -708.3); }, // subnormal results, the underflow threshold
-    [](Random& r) { return r.uniform(709.0, 710.0); },   // n = 1024, the overflow threshold
-};
-const Range logRanges[] = {
-    [](Random& r) { return fromBits(0x0010000000000000 + r.below(0x7FE0000000000000)); }, // every positive normal
-    [](Random& r) { return fromBits(1 + r.below(0x000FFFFFFFFFFFFF)); },                  // subnormals
-    [](Random& r) { return r.uniform(0.5, 2.0); },
-    [](Random& r) { return 1.0 + r.uniform(-1e-6, 1e-6); },
-};
-// sin and tan: besides the ordinary ranges, the large arguments of every binade up to the largest
-// double (from 2^17, where the blocks begin to look twice), and those on either side of the
-// threshold of the exact reduction of large arguments, 524288.61698514968.
-const Range periodicRanges[] = {
-    [](Random& r) { return r.uniform(-10.0, 10.0); },
-    [](Random& r) { return r.uniform(-4e5, 4e5); },
-    [](Random& r) { return anyMagnitude(r, -40, 80); },
-    [](Random& r) { return double(int64_t(r.below(2'000'001)) - 1'000'000) * 1.5707963267948966 + r.uniform(-1e-9, 1e-9); },
-    [](Random& r) { return anyMagnitude(r, 17, 1023); },
-    [](Random& r) { return fromBits((r.next() & 0x8000000000000000) | (0x412000013BE57A40 - 256 + r.below(512))); },
+// Where the ordinary inputs of a function are drawn from.
+struct InputRange {
+    measure::Draw draw;
+    double low, high;
 };
 
 struct Function {
     const char* exportName;
-    const Range* ranges;
-    std::size_t rangeCount;
+    std::vector<InputRange> ranges;
 };
 
-const Function functions[] = {
-    {test::math_rows::Exp, expRanges, std::size(expRanges)},
-    {test::math_rows::Log, logRanges, std::size(logRanges)},
-    {test::math_rows::Sin, periodicRanges, std::size(periodicRanges)},
-    {test::math_rows::Tan, periodicRanges, std::size(periodicRanges)},
-};
-constexpr std::size_t functionCount = std::size(functions);
+const std::vector<Function>& functions()
+{
+    static const std::vector<Function> all = [] {
+        std::vector<Function> result;
+        for (const measure::MathExport& function : measure::mathExports) {
+            Function f{function.exportName, {}};
+            for (const measure::Range& range : measure::ranges)
+                if (range.function == function.function)
+                    f.ranges.push_back({range.draw, range.low, range.high});
+            for (const measure::TurningPoints& points : measure::turningPoints)
+                if (points.function == function.function)
+                    f.ranges.push_back({points.draw, points.low, points.high});
+            result.push_back(std::move(f));
+        }
+        return result;
+    }();
+    return all;
+}
+const std::size_t functionCount = std::size(measure::mathExports);
 
 // One call of a pass: `length` elements from `from`, in place or not, and which of them the
 // implementation computes in its blocks.
@@ -116,16 +101,16 @@ public:
     explicit MathSweep(uint64_t inputsPerImplementation) : chunks_((inputsPerImplementation + chunk - 1) / chunk)
     {
         for (std::size_t f = 0; f < functionCount; ++f) {
-            models_[f] = std::make_unique<Tally>(std::string(functions[f].exportName) + ": inputs and models");
+            models_[f] = std::make_unique<Tally>(std::string(functions()[f].exportName) + ": inputs and models");
             for (const MathRow& row : test::mathRows()) {
-                if (row.name.rfind(functions[f].exportName, 0) != 0)
+                if (row.name.rfind(std::string(functions()[f].exportName) + ",", 0) != 0)
                     continue;
                 if (!row.model) {
-                    findings_.problems.push_back(row.name + " has no model (tests/support/math_row_models.h)");
+                    findings_.problems.push_back(row.name + ": its implementation states no walk (ZEVRA_MATH_IMPLEMENTATION)");
                     continue;
                 }
                 if (!row.function) {
-                    if (row.kind == &rows::BulldozerFMA4 && test::thisMachineRuns("fma"))
+                    if (row.kind == &rows::BulldozerFMA4 && measure::thisMachineRuns("fma"))
                         findings_.problems.push_back(row.name + " has no FMA3 twin linked");
                     else
                         findings_.skipped.push_back(row.name);
@@ -156,12 +141,12 @@ public:
         return all;
     }
 
-    // Unit u is chunk u / 4 of function u % 4, so that all four functions run side by side.
+    // Unit u is chunk u / n of function u % n (n functions), so that all functions run side by side.
     void operator()(std::size_t unit)
     {
         thread_local Worker worker;
         const std::size_t f = unit % functionCount, c = unit / functionCount;
-        worker.run(functions[f], implementations_[f], *models_[f], seedOf(1, f, c));
+        worker.run(functions()[f], implementations_[f], *models_[f], seedOf(1, f, c));
     }
 
 private:
@@ -220,9 +205,9 @@ private:
             Random random(seed);
             for (std::size_t from = 0; from < chunk; from += stretch)
                 if (random.oneIn(2)) {
-                    const Range range = function.ranges[random.below(function.rangeCount)];
+                    const InputRange& range = function.ranges[random.below(function.ranges.size())];
                     for (std::size_t i = from; i < from + stretch; ++i)
-                        inputs[i] = range(random);
+                        inputs[i] = measure::drawInput(range.draw, range.low, range.high, [&] { return random.next(); });
                 }
         }
 
@@ -291,8 +276,8 @@ private:
     };
 
     std::size_t chunks_;
-    std::vector<Implementation> implementations_[functionCount];
-    std::unique_ptr<Tally> models_[functionCount];
+    std::vector<std::vector<Implementation>> implementations_ = std::vector<std::vector<Implementation>>(functionCount);
+    std::vector<std::unique_ptr<Tally>> models_ = std::vector<std::unique_ptr<Tally>>(functionCount);
     Findings findings_;
 };
 

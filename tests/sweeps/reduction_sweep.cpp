@@ -114,7 +114,7 @@ bool sweepReductions(uint64_t callsPerRow, unsigned workers)
             batches.add(label, [function = row.function, order = model->order](uint64_t seed, uint64_t calls, Tally& tally) {
                 std::visit([&](auto* f) { sweepKernel(test::reductions::asReduction(f), order, seed, calls, tally); }, function);
             });
-        else if (row.kind == &rows::BulldozerFMA4 && test::thisMachineRuns("fma"))
+        else if (row.kind == &rows::BulldozerFMA4 && measure::thisMachineRuns("fma"))
             batches.findings.problems.push_back(label + " has no FMA3 twin linked");
         else
             batches.findings.skipped.push_back(label);

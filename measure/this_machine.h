@@ -1,5 +1,6 @@
-// The feature bits of the machine the tests run on, as the compiler's own processor model reports
-// them, in the library's feature-mask layout: whether a tuned row's kernel can run here.
+// The feature bits of the machine that the tests, the benchmarks and the tools run on, as the
+// compiler's own processor model reports them, in the library's feature-mask layout: whether a
+// tuned row's kernel can run here.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include "library/dispatch.h"
 #include "zevra.h"
 
-namespace zevra::test {
+namespace zevra::measure {
 
 inline uint64_t thisMachineSimdFeatures()
 {
@@ -23,6 +24,7 @@ inline uint64_t thisMachineSimdFeatures()
     mask |= __builtin_cpu_supports("sse4.2") ? ZEV_FEATURE_MASK(zevX86SimdFeatureSSE4_2) : 0;
     mask |= __builtin_cpu_supports("avx") ? AVX : 0; // only where the system saves the AVX state
     mask |= __builtin_cpu_supports("avx2") ? AVX2 : 0; // likewise
+    mask |= __builtin_cpu_supports("fma") ? FMA3 : 0; // likewise
     mask |= __builtin_cpu_supports("fma4") ? FMA4 : 0;
     return mask;
 }
@@ -63,4 +65,4 @@ inline bool thisMachineRuns(const char* instructionSet)
     return false;
 }
 
-} // namespace zevra::test
+} // namespace zevra::measure

@@ -1,12 +1,18 @@
-// Constant texts and the tables that map enumeration values to them.
+// Texts without a terminating zero, constant texts and the tables that map enumeration values to
+// them: what identification, the text tables and zevLibrary_GetString share.
 #pragma once
 
 #include <cstddef>
 
-#include "cpu/processor_info.h"
 #include "zevra.h"
 
 namespace zevra {
+
+// A text without a terminating zero. An empty span has a null pointer and length 0.
+struct TextSpan {
+    const char* text;
+    zevSize length;
+};
 
 // A string literal as a TextSpan, its length counted at compile time without the literal's zero.
 template <std::size_t N>

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zevra::test {
+namespace zevra::measure {
 
 struct Approach {
     int exponent;        // E
@@ -66,4 +66,4 @@ inline std::vector<Approach> closestApproaches(int lowest, int highest)
     return approaches;
 }
 
-} // namespace zevra::test
+} // namespace zevra::measure

@@ -1,0 +1,184 @@
+// The lists that must hold every Math function, every generation and every kernel row, beside the
+// one list each comes from: zevra.h declares every Math function of math/functions.h and states
+// at each the bounds asserted there, the README's accuracy table has every range and a column for
+// every row of the Math tables, every generation has row kinds and is reached by its own
+// microarchitecture's chain, and every row of every table is of a known kind.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/dispatch.h"
+#include "library/dispatch_tables.h"
+#include "measure/math_functions.h"
+
+namespace {
+using namespace zevra::measure;
+
+std::string fileText(const char* path)
+{
+    std::ifstream file(path);
+    EXPECT_TRUE(file) << "cannot read " << path;
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string boundText(double bound)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", bound);
+    return text;
+}
+
+// The comment just before the declaration of a function in zevra.h; empty if there is none.
+std::string commentBefore(const std::string& header, const std::string& function)
+{
+    const std::size_t declaration = header.find(" " + function + "(");
+    if (declaration == std::string::npos)
+        return "";
+    const std::size_t end = header.rfind("*/", declaration), start = header.rfind("/*", declaration);
+    if (end == std::string::npos || start == std::string::npos || start > end)
+        return "";
+    // Only the declaration's own line may lie between the comment and the name.
+    if (header.find('\n', end + 2) < header.rfind('\n', declaration))
+        return "";
+    return header.substr(start, end + 2 - start);
+}
+
+TEST(MathFunctionList, ZevraHDeclaresExactlyTheMathFunctions)
+{
+    const std::string header = fileText(ZEVRA_HEADER_PATH);
+    std::set<std::string> declared, listed;
+    const std::regex declaration(R"(\b(zevMath_\w+)\()");
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), declaration); it != std::sregex_iterator(); ++it)
+        declared.insert((*it)[1]);
+    for (const MathExport& function : mathExports)
+        listed.insert(function.exportName);
+    EXPECT_EQ(declared, listed) << "zevra.h and math/functions.h list different Math functions";
+}
+
+// What zevra.h states at each function agrees with the bounds math/functions.h asserts.
+TEST(MathFunctionList, ZevraHStatesEveryAssertedBoundAndItsRange)
+{
+    const std::string header = fileText(ZEVRA_HEADER_PATH);
+    for (const MathExport& function : mathExports) {
+        const std::string comment = commentBefore(header, function.exportName);
+        EXPECT_NE(comment, "") << function.exportName << " has no comment in zevra.h";
+        int asserted = 0;
+        for (const Range& range : ranges) {
+            if (range.function != function.function || !range.bound)
+                continue;
+            ++asserted;
+            EXPECT_NE(comment.find("at most " + boundText(range.bound) + " ulp"), std::string::npos)
+                << function.exportName << ": zevra.h does not state the bound " << range.bound << " ulp";
+            EXPECT_NE(comment.find(range.label), std::string::npos)
+                << function.exportName << ": zevra.h does not name the range " << range.label;
+        }
+        EXPECT_GT(asserted, 0) << function.exportName << " has no range with an asserted bound in math/functions.h";
+    }
+}
+
+// The cells of a Markdown table row, "\|" read as a pipe.
+std::vector<std::string> cells(const std::string& line)
+{
+    std::vector<std::string> result;
+    std::string cell;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '|') {
+            cell += '|';
+            ++i;
+        } else if (line[i] == '|') {
+            result.push_back(cell.substr(cell.find_first_not_of(' ') == std::string::npos ? 0 : cell.find_first_not_of(' ')));
+            while (!result.back().empty() && result.back().back() == ' ')
+                result.back().pop_back();
+            cell.clear();
+        } else {
+            cell += line[i];
+        }
+    }
+    return result;
+}
+
+// The README's accuracy table is zevra-accuracy's output: a row for every range, in the order
+// of math/functions.h, and a column for every row of every Math table (from the machine it was
+// made on, where every row ran, a Bulldozer row as its FMA3 twin).
+TEST(MathFunctionList, TheReadmeAccuracyTableHoldsEveryRangeAndEveryRow)
+{
+    const std::string readme = fileText(ZEVRA_README_PATH);
+    const std::size_t start = readme.find("<!-- zevra-accuracy table -->"), end = readme.find("<!-- end of zevra-accuracy table -->");
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    std::istringstream table(readme.substr(start, end - start));
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(table, line);) {
+        if (line.rfind("| function |", 0) == 0)
+            header = cells(line);
+        else if (line.rfind("| ", 0) == 0)
+            rows.push_back(cells(line));
+    }
+    ASSERT_EQ(rows.size(), std::size(ranges)) << "rerun zevra-accuracy --readme README.md";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_GE(rows[i].size(), 3u);
+        EXPECT_EQ(rows[i][0], exportOf(ranges[i].function).name) << "row " << i;
+        EXPECT_EQ(rows[i][1], ranges[i].label) << "row " << i;
+        EXPECT_EQ(rows[i][2], ranges[i].bound ? boundText(ranges[i].bound) : "-") << "row " << i;
+    }
+    // Every range row of a function has a result for every row of that function's table.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const MathExport& function = exportOf(ranges[i].function);
+        for (const auto* row = function.table;; ++row) {
+            const zevra::RowKind* kind = zevra::rowKindOf(*row);
+            ASSERT_NE(kind, nullptr);
+            const std::string name = kind->name, twin = name + " (FMA3 twin)";
+            std::size_t column = 0;
+            while (column < header.size() && header[column] != name && header[column] != twin)
+                ++column;
+            EXPECT_TRUE(column < header.size() && column < rows[i].size() && !rows[i][column].empty())
+                << function.name << " on " << ranges[i].label << ", " << name
+                << ": no result in the README's accuracy table (rerun zevra-accuracy --readme README.md)";
+            if (zevra::isGenericRow(*row))
+                break;
+        }
+    }
+}
+
+// Every generation has kinds of rows, and one tuned for a microarchitecture is the first choice
+// of that microarchitecture's own chain, so that its kernels can be chosen at all.
+TEST(GenerationList, EveryGenerationHasRowKindsAndLeadsItsOwnChain)
+{
+    for (const zevra::Generation* generation : zevra::generations::all) {
+        int kinds = 0;
+        for (const zevra::RowKind* kind : zevra::rows::all)
+            kinds += kind->generation == generation;
+        EXPECT_GT(kinds, 0) << generation->name << " has no row kind (library/generations.h)";
+        if (generation->microarchitecture != 0) {
+            EXPECT_EQ(zevra::preferenceChainOf(generation->microarchitecture)[0], generation->microarchitecture)
+                << generation->name << ": its microarchitecture has no chain of its own (library/preference_chains.cpp)";
+        }
+    }
+}
+
+// Every row of every table is of a kind of library/generations.h, so that selection, zevra-info
+// and the tests know it.
+TEST(GenerationList, EveryRowOfEveryTableIsOfAKnownKind)
+{
+    std::size_t rows = 0;
+#define CHECK(name, ...)                                                                                        \
+    for (const auto* row = zevra::tables::name;; ++row) {                                                       \
+        ++rows;                                                                                                 \
+        EXPECT_NE(zevra::rowKindOf(*row), nullptr) << #name << ", row " << (row - zevra::tables::name);          \
+        if (zevra::isGenericRow(*row))                                                                          \
+            break;                                                                                              \
+    }
+    ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
+#undef CHECK
+    EXPECT_GT(rows, std::size_t(54));
+}
+
+} // namespace
