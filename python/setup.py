@@ -1,12 +1,29 @@
-"""pip install ./python (no network needed: setuptools and numpy come from the system).
+"""The compiled part of the package, and what pyproject.toml cannot say statically: the version,
+which is the project's (CMakeLists.txt one folder up), and the prefix recorded at build time.
 
-ZEVRA_PREFIX=/opt/zevra pip install ./python records /opt/zevra as the first prefix in which the
-package looks for libzevra.so.0 (before its own installation prefix and the system's loader)."""
+ZEVRA_PREFIX=/opt/zevra pip install --no-build-isolation ./python records /opt/zevra as the
+first prefix in which the package looks for libzevra.so.0 (before its own installation prefix
+and the system's loader).
+
+The extension is built against zevra.h, the library's list of computational exports and the list
+of Math functions (math/functions.h), but not linked against the library: it opens the
+libzevra.so it finds at import time.
+"""
 
 import os
+import re
+from pathlib import Path
 
-from setuptools import setup
+import numpy
+from setuptools import Extension, setup
 from setuptools.command.build_py import build_py
+
+ROOT = Path(__file__).resolve().parent.parent
+
+
+def project_version():
+    cmake = (ROOT / "CMakeLists.txt").read_text()
+    return re.search(r"project\(zevra\s+VERSION\s+(\d+\.\d+\.\d+)", cmake).group(1)
 
 
 class RecordPrefix(build_py):
@@ -18,12 +35,25 @@ class RecordPrefix(build_py):
             file.write(f"PREFIX = {prefix!r}\n")
 
 
+version = project_version()
+extension = Extension(
+    "zevra._zevra",
+    sources=["src/module.cpp"],
+    depends=["src/loops.h", "src/texts.h", str(ROOT / "include" / "zevra.h"),
+             str(ROOT / "library" / "computational_exports.h"), str(ROOT / "math" / "functions.h")],
+    include_dirs=[numpy.get_include(), str(ROOT / "include"), str(ROOT)],
+    define_macros=[("ZEVRA_VERSION", f'"{version}"')],
+    extra_compile_args=["-std=c++20", "-fno-exceptions", "-fno-rtti", "-ffp-contract=off", "-fvisibility=hidden",
+                        "-Wall", "-Wextra"],
+    # Nothing of the C++ runtime is used: no exceptions, no allocation, no RTTI.
+    extra_link_args=["-Wl,--as-needed"],
+    language="c++",
+)
+
 setup(
-    name="zevra",
-    version="0.9.6",
-    description="numpy binding of zevra, exactly specified numerical primitives for x86-64",
+    version=version,
     packages=["zevra"],
-    python_requires=">=3.8",
-    install_requires=["numpy"],
+    package_data={"zevra": ["py.typed", "*.pyi"]},
+    ext_modules=[extension],
     cmdclass={"build_py": RecordPrefix},
 )

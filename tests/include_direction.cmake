@@ -26,7 +26,7 @@ set(rows
     "bench       base simd core math timing library measure bench include"
     "tests       base simd cpu strings timing atomic core math random library measure tests include"
     "examples    include"
-    "python      math include")
+    "python      python library math include")
 
 set(folders "")
 foreach(row IN LISTS rows)

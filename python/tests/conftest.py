@@ -1,5 +1,11 @@
+import os
+import sys
+
 import numpy as np
 import pytest
+
+# The tests' own helpers (support.py) import as a module beside them.
+sys.path.insert(0, os.path.dirname(__file__))
 
 
 @pytest.fixture

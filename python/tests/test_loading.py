@@ -54,6 +54,27 @@ def test_a_zevra_library_that_cannot_be_loaded_is_an_import_error_naming_it(inst
     assert f"cannot load ZEVRA_LIBRARY={tmp_path / 'missing.so'}" in done.stderr
 
 
+def test_a_zevra_library_that_is_another_library_is_an_import_error_naming_the_symbol(installed):
+    with open("/proc/self/maps") as maps:
+        libc = next(fields[5] for fields in map(str.split, maps) if len(fields) >= 6 and "/libc.so" in fields[5])
+    done = run_python("import zevra", {"ZEVRA_LIBRARY": libc}, installed)
+    assert done.returncode != 0
+    assert "ImportError" in done.stderr and "AttributeError" not in done.stderr, done.stderr
+    assert f"zevra: {libc} does not export zevLibrary_Init" in done.stderr, done.stderr
+
+
+def test_the_extension_does_not_need_the_library_to_load(installed):
+    """The ufuncs' module opens the library itself (so that ZEVRA_LIBRARY can choose it): loaded
+    alone, where no libzevra is found, it needs none."""
+    code = ("import glob, importlib.util; "
+            f"spec = importlib.util.spec_from_file_location('zevra._zevra', glob.glob({str(installed / 'zevra')!r} "
+            "+ '/_zevra*.so')[0]); module = importlib.util.module_from_spec(spec); spec.loader.exec_module(module); "
+            "print(module.version)")
+    done = run_python(code, {}, installed)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == zevra.__version__
+
+
 def test_the_prefix_the_package_is_installed_under(installed, tmp_path):
     library = put_library(tmp_path / "prefix" / "lib")
     done = run_python(PRINT_PATH, {}, installed)
@@ -86,3 +107,25 @@ def test_nowhere_is_an_import_error_saying_where_it_looked(installed, tmp_path):
 
 def test_the_binding_is_the_version_of_the_library():
     assert zevra.__version__ == ".".join(map(str, zevra.library_version[:3]))
+
+
+def test_the_package_has_type_stubs_for_every_public_name():
+    import ast
+
+    stubs = ast.parse((PACKAGE / "__init__.pyi").read_text())
+    declared = {node.target.id for node in stubs.body if isinstance(node, ast.AnnAssign)}
+    declared |= {node.name for node in stubs.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
+    assert set(zevra.__all__) | {"__version__"} <= declared
+    assert {"add", "subtract", "multiply", "negate", "multiply_add", "dot", "sum_squares", "exp", "log", "sin",
+            "tan"} <= set(zevra.__all__)
+    assert (PACKAGE / "py.typed").exists()
+    methods = {node.name for node in next(n for n in stubs.body if getattr(n, "name", "") == "Generator").body
+               if isinstance(node, ast.FunctionDef)}
+    assert {name for name in vars(zevra.Generator) if not name.startswith("_")} <= methods
+
+
+def test_the_library_is_loaded_and_initialised_once():
+    from zevra import _zevra
+
+    with pytest.raises(RuntimeError, match="loaded already"):
+        _zevra.load(zevra.library_path)

@@ -8,7 +8,7 @@ import sys
 import pytest
 
 import zevra
-from zevra import _core, _processor
+from zevra import _processor, _zevra
 
 
 def zevra_info_json():
@@ -34,7 +34,9 @@ def test_the_description_is_the_one_zevra_info_prints():
     for level, cache in description["caches"].items():
         assert cache == (info["caches"][level] or {"size": 0})["size"]
     assert description["implementations"] == info["implementations"]
-    assert set(description["implementations"]) == set(_core.EXPORTS)
+    reached = {export for loops in _zevra.loops().values() for _, export, _, _ in loops}
+    reached |= {scalar for loops in _zevra.loops().values() for *_, scalar in loops if scalar}
+    assert set(description["implementations"]) == reached
     assert description["zevra_info"] is not None
 
 
@@ -72,6 +74,27 @@ def test_a_zevra_info_named_by_zevra_info_must_describe_this_library(tmp_path, m
                 zevra.processor()
         finally:
             _processor.zevra_info.cache_clear()
+
+
+@pytest.mark.parametrize("printed", ["[]", '"zevra"', "42", '{"version": 5}', '{"microarchitecture": []}',
+                                     '{"implementations": "none"}', "not json"])
+def test_a_zevra_info_that_prints_other_json_counts_as_missing(printed, tmp_path, monkeypatch):
+    """Found beside the library or on PATH, it is passed over; named by ZEVRA_INFO, refused."""
+    program = tmp_path / "zevra-info"
+    program.write_text(f"#!/bin/sh\ncat <<'EOF'\n{printed}\nEOF\n")
+    program.chmod(0o755)
+    monkeypatch.delenv("ZEVRA_INFO", raising=False)
+    monkeypatch.setattr(_processor, "_zevra_info_candidates", lambda: [program])
+    _processor.zevra_info.cache_clear()
+    try:
+        description = zevra.processor()
+        assert description["implementations"] is None and description["zevra_info"] is None
+        monkeypatch.setenv("ZEVRA_INFO", str(program))
+        _processor.zevra_info.cache_clear()
+        with pytest.raises(RuntimeError, match="printed no zevra-info description|describes zevra"):
+            zevra.processor()
+    finally:
+        _processor.zevra_info.cache_clear()
 
 
 def test_texts_of_values_without_one_are_none():

@@ -32,7 +32,31 @@ def test_the_default_seed_gives_the_published_stream():
     assert generator.state["index"] == 24
     assert zevra.Generator(DEFAULT_SEED).random32(8).tolist() == FIRST_RAW
     assert zevra.Generator(np.array(DEFAULT_SEED, np.uint64)).random32(8).tolist() == FIRST_RAW
-    assert zevra.Generator([0] * 32).random32(100).tolist() == [0] * 100
+
+
+def test_an_integer_seed_is_expanded_by_splitmix64():
+    """The published SplitMix64 stream from state 0 begins 0xE220A8397B1DCDAF, 0x6E789E6AA1B965F4,
+    0x06C45D188009454F; its outputs are the state words, low half first."""
+    words = zevra.Generator(0).state["state"]
+    assert [int(words[2 * i + 1]) << 32 | int(words[2 * i]) for i in range(3)] == [
+        0xE220A8397B1DCDAF, 0x6E789E6AA1B965F4, 0x06C45D188009454F]
+    assert zevra.Generator(42).random32(16).tolist() == zevra.Generator(np.uint64(42)).random32(16).tolist()
+    assert zevra.Generator(42).random32(16).tolist() != zevra.Generator(43).random32(16).tolist()
+    assert zevra.Generator(2**64 - 1).random32(4).any()
+    for seed in (-1, 2**64):
+        with pytest.raises(ValueError, match="integer seed must lie from 0 to 2\\*\\*64 - 1"):
+            zevra.Generator(seed)
+
+
+def test_an_all_zero_seed_or_state_is_refused():
+    """WELL1024a from 32 zero words gives zeros forever."""
+    for seed in ([0] * 32, np.zeros(32, np.uint32)):
+        with pytest.raises(ValueError, match="32 zeros"):
+            zevra.Generator(seed)
+    generator = zevra.Generator()
+    with pytest.raises(ValueError, match="32 zeros"):
+        generator.state = {"state": [0] * 32, "index": 3}
+    assert generator.random32(8).tolist() == FIRST_RAW
 
 
 @pytest.mark.parametrize("call,expected", [
@@ -58,13 +82,14 @@ def test_each_distribution_starts_the_default_stream_with_its_published_values(c
 def test_sizes_and_shapes_follow_numpy():
     generator = zevra.Generator()
     one = generator.integers(0, 100)
-    assert isinstance(one, np.uint32) and one < 100
+    assert isinstance(one, np.int64) and one < 100
     assert isinstance(generator.uniform(), np.float64)
     assert generator.uniform(size=(2, 3), dtype=np.float32).shape == (2, 3)
     assert generator.random32(()).shape == ()
     before = generator.state
     assert generator.random32(0).shape == (0,)
-    assert generator.integers(0, 5, 0).dtype == np.uint32
+    assert generator.integers(0, 5, 0).dtype == np.int64
+    assert generator.random(0).shape == (0,)
     after = generator.state
     assert after["index"] == before["index"] and (after["state"] == before["state"]).all()
 
@@ -119,12 +144,16 @@ def test_distributions_look_uniform():
 def test_bounds_and_seeds_that_cannot_be_used_are_refused():
     generator = zevra.Generator()
     before = generator.state
-    for low, high, options in [(5, 5, {}), (5, 6, {}), (5, 5, {"endpoint": True}), (-1, 10, {}), (0, 2**32 + 1, {}),
-                               (0, 2**32, {"endpoint": True}), (9, 3, {})]:
+    for low, high, options in [(5, 5, {}), (6, 5, {"endpoint": True}), (-1, 10, {}), (0, 2**32 + 1, {}),
+                               (0, 2**32, {"endpoint": True}), (9, 3, {}), (0, 257, {"dtype": np.uint8}),
+                               (5, [5, 6, 7, 8], {}), (-1, 2**32, {"dtype": np.int64})]:
         with pytest.raises(ValueError, match="integers"):
             generator.integers(low, high, 4, **options)
+    for low, high, options in [(0.5, 10, {}), (0, 10, {"dtype": np.float64}), (0, [1.5, 2.0], {})]:
+        with pytest.raises(TypeError):
+            generator.integers(low, high, **options)
     with pytest.raises(TypeError):
-        generator.integers(0.5, 10)
+        generator.random(3, dtype=np.int32)
     for low, high in [(1.0, 1.0), (2.0, 1.0), (-0.0, 0.0), (np.nan, 1.0), (0.0, np.inf), (-np.inf, 0.0)]:
         with pytest.raises(ValueError, match="low < high"):
             generator.uniform(low, high, 4)
@@ -139,9 +168,9 @@ def test_bounds_and_seeds_that_cannot_be_used_are_refused():
     after = generator.state
     assert after["index"] == before["index"] and (after["state"] == before["state"]).all()
 
-    with pytest.raises(TypeError, match="seed must be 32 integers"):
-        zevra.Generator(42)
-    with pytest.raises(TypeError, match="seed must be 32 integers"):
+    with pytest.raises(TypeError, match="seed must be an integer or 32 integers"):
+        zevra.Generator(4.2)
+    with pytest.raises(TypeError, match="seed must be an integer or 32 integers"):
         zevra.Generator([0.5] * 32)
     with pytest.raises(ValueError, match="seed must be 32 words"):
         zevra.Generator([1] * 31)
@@ -153,3 +182,36 @@ def test_bounds_and_seeds_that_cannot_be_used_are_refused():
         generator.state = {"state": DEFAULT_SEED, "index": 32}
     with pytest.raises(TypeError, match="state must be a dict"):
         generator.state = DEFAULT_SEED
+
+
+def test_random_gives_numpys_floats_in_0_1_from_the_stream():
+    """k / 2**53 from the top 53 bits of each 64-bit draw (the second raw output the high half);
+    k / 2**24 from the top 24 bits of one raw output for float32."""
+    draws = [FIRST_RAW[2 * i + 1] << 32 | FIRST_RAW[2 * i] for i in range(4)]
+    assert zevra.Generator().random(4).tolist() == [(u >> 11) * 2.0**-53 for u in draws]
+    assert zevra.Generator().random(8, dtype=np.float32).tolist() == [(w >> 8) * 2.0**-24 for w in FIRST_RAW]
+    assert isinstance(zevra.Generator().random(), float)
+    out = np.empty((2, 2))
+    assert zevra.Generator().random(out=out) is out
+    assert out.ravel().tolist() == [(u >> 11) * 2.0**-53 for u in draws]
+    samples = zevra.Generator(7).random((200, 500))
+    assert samples.shape == (200, 500) and samples.min() >= 0.0 and samples.max() < 1.0
+    assert abs(samples.mean() - 0.5) < 0.005
+    top = zevra.Generator()
+    top.state = {"state": [0xFFFFFFFF] * 32, "index": 0}
+    assert top.random(1000).max() < 1.0 and top.random(1000, dtype=np.float32).max() < 1.0
+
+
+def test_integers_follow_numpys_argument_rules():
+    generator = zevra.Generator()
+    assert generator.integers(0, 10, 10, dtype=np.uint8).tolist() == [4, 5, 8, 6, 7, 0, 3, 7, 1, 2]
+    assert generator.integers(0, 10, 3, dtype=np.uint8).dtype == np.uint8
+    before = generator.state
+    assert generator.integers(5, 6, 3).tolist() == [5, 5, 5]  # one integer: no draw, as in numpy
+    assert generator.integers(5, 5, endpoint=True) == 5
+    assert generator.state["index"] == before["index"]
+    bounded = zevra.Generator().integers([0, 100, 1000], [10, 200, 2000])
+    assert bounded.shape == (3,) and 0 <= bounded[0] < 10 and 100 <= bounded[1] < 200 and 1000 <= bounded[2] < 2000
+    assert bounded[0] == 4  # the first draw of the default stream over 10 integers
+    assert zevra.Generator().integers(0, [[3], [300]], size=(2, 4)).shape == (2, 4)
+    assert zevra.Generator().integers(2**32, size=8).tolist() == FIRST_RAW  # every word: the raw outputs

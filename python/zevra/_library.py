@@ -1,4 +1,9 @@
-"""Finding and loading libzevra.so, and the C types of its interface."""
+"""Finding and loading libzevra.so, and the C types of the functions called through ctypes.
+
+The extension zevra._zevra opens the library (dlopen) and looks up every export it calls; the
+processor queries, the texts and the generator are called through ctypes at the addresses it
+gives, so that one file, loaded once, serves the whole package.
+"""
 
 import ctypes
 import os
@@ -6,7 +11,7 @@ import re
 import sys
 from pathlib import Path
 
-from . import _prefix
+from . import _prefix, _zevra
 
 SONAME = "libzevra.so.0"
 
@@ -60,21 +65,22 @@ def candidates():
 
 def load():
     """Loads libzevra: from ZEVRA_LIBRARY if set (and only from there), else from the first
-    installation prefix that holds it, else through the system's loader."""
+    installation prefix that holds it, else through the system's loader. Returns the file the
+    loader mapped. A file that loads but lacks an export is an ImportError naming both."""
     explicit = os.environ.get("ZEVRA_LIBRARY")
     if explicit:
         try:
-            return ctypes.CDLL(explicit), explicit
+            return _zevra.load(explicit)
         except OSError as error:
             raise ImportError(f"zevra: cannot load ZEVRA_LIBRARY={explicit}: {error}") from None
     for path in candidates():
         if path.is_file():
             try:
-                return ctypes.CDLL(str(path)), str(path)
+                return _zevra.load(str(path))
             except OSError:
                 continue
     try:
-        return ctypes.CDLL(SONAME), SONAME
+        return _zevra.load(SONAME)
     except OSError as error:
         looked = "\n  ".join(str(path) for path in candidates())
         raise ImportError(
@@ -83,37 +89,12 @@ def load():
         ) from None
 
 
-def loaded_path(library, name):
-    """The file the loader actually mapped for the library, from the process's memory map."""
-    try:
-        symbol = ctypes.cast(library.zevLibrary_Init, ctypes.c_void_p).value
-        with open("/proc/self/maps") as maps:
-            for line in maps:
-                fields = line.split()
-                low, high = (int(part, 16) for part in fields[0].split("-"))
-                if low <= symbol < high and len(fields) >= 6:
-                    return fields[5]
-    except OSError:
-        pass
-    return name
-
-
 def declare(name, *argument_types, result=ctypes.c_uint32):
-    """The library's function with its C prototype."""
-    try:
-        function = getattr(library, name)
-    except AttributeError:
-        raise ImportError(f"zevra: {path} does not export {name}; it is not the zevra this binding is for") from None
-    function.argtypes = list(argument_types)
-    function.restype = result
-    return function
+    """The library's function with its C prototype; ImportError if the library lacks it."""
+    return ctypes.CFUNCTYPE(result, *argument_types)(_zevra.address(name))
 
 
-library, _name = load()
-path = loaded_path(library, _name)
+path = load()
 _version = declare("zevLibrary_GetVersion", result=ctypes.POINTER(Version))().contents
 version = (_version.major, _version.minor, _version.patchLevel, _version.build)
 release_name = _version.releaseName.decode("ascii", "replace")
-# Once, before anything else: points each computational function at its implementation for this
-# processor.
-declare("zevLibrary_Init")()

@@ -77,17 +77,26 @@ def _zevra_info_candidates():
 
 def _describes_this_library(info):
     version = ".".join(str(part) for part in _library.version)
-    return (info.get("version") == version and info.get("processor") == "running"
+    return (info.get("version") == version and info.get("processor") == "running" and "implementations" in info
             and info.get("microarchitecture", {}).get("value") == _microarchitecture()
             and all(info.get(f"{group}_features", {}).get("mask") == f"0x{read():016x}"
                     for group, read in _masks.items()))
 
 
 def _run_zevra_info(program):
+    """The description that program --json prints; RuntimeError if it fails or prints anything
+    else than a description (a program of that name that is not zevra-info, or a broken one)."""
     done = subprocess.run([str(program), "--json"], capture_output=True, text=True, timeout=60, check=False)
     if done.returncode != 0:
         raise RuntimeError(f"{program} --json failed ({done.returncode}): {done.stderr.strip()}")
-    return json.loads(done.stdout)
+    try:
+        info = json.loads(done.stdout)
+    except ValueError:
+        info = None
+    objects = ["microarchitecture", "implementations"] + [f"{group}_features" for group in _masks]
+    if not isinstance(info, dict) or not all(isinstance(info.get(key, {}), dict) for key in objects):
+        raise RuntimeError(f"{program} --json printed no zevra-info description")
+    return info
 
 
 @lru_cache(maxsize=None)
