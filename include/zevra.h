@@ -486,7 +486,7 @@ ZEV_API zevStatus zevMath_Exp_V64f_V64f(const zev64f* x, zev64f* result, zevSize
  * Flags: FE_INEXACT; FE_INVALID for NaNs and for no other argument; never FE_DIVBYZERO. */
 ZEV_API zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
 /* sin x, x in radians. Accuracy: at most 1.5 ulp on [-10, 10], [-4e5, 4e5], 0 < |x| <= 4e5,
- * 4e5 < |x| <= 1e22 and 1e22 < |x| <= largest, the largest double. Every finite argument is
+ * 4e5 < |x| <= 1e22 and 1e22 < |x| <= DBL_MAX, the largest double. Every finite argument is
  * reduced exactly by its nearest multiple of pi/2: by pi/2 in three parts below
  * 524288.61698514968 (the first argument whose multiple three parts no longer subtract exactly),
  * from there up against 1216 bits of 2/pi in integer arithmetic, with the same bits on every
@@ -494,9 +494,8 @@ ZEV_API zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize
  * zero; FE_INVALID for infinities and signalling NaNs only, as IEEE 754 asks. */
 ZEV_API zevStatus zevMath_Sin_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
 /* tan x, x in radians. Accuracy: at most 3 ulp on [-10, 10] and 0 < |x| <= 10; at most 3.5 ulp
- * on [-4e5, 4e5], 4e5 < |x| <= 1e22 and 1e22 < |x| <= largest, the largest double, where the
- * reduced argument is itself rounded. The reduction is sin's. A NaN for infinities and NaNs.
- * Flags: those of sin. */
+ * on [-4e5, 4e5], 4e5 < |x| <= 1e22 and 1e22 < |x| <= DBL_MAX, where the reduced argument is
+ * itself rounded. The reduction is sin's. A NaN for infinities and NaNs. Flags: those of sin. */
 ZEV_API zevStatus zevMath_Tan_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
 
 /* ---------------------------------------------------------------------------------------------

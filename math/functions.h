@@ -52,12 +52,12 @@
     X(sin, "[-4e5, 4e5]", uniform, -4e5, 4e5, 1.5, 302)                                                      \
     X(sin, "0 < |x| <= 4e5", signedMagnitudes, 0x1p-1074, 4e5, 1.5, 303)                                     \
     X(sin, "4e5 < |x| <= 1e22", signedMagnitudes, 4e5, 1e22, 1.5, 304)                                       \
-    X(sin, "1e22 < |x| <= largest", signedMagnitudes, 1e22, 0x1.fffffffffffffp+1023, 1.5, 305)               \
+    X(sin, "1e22 < |x| <= DBL_MAX", signedMagnitudes, 1e22, 0x1.fffffffffffffp+1023, 1.5, 305)               \
     X(tan, "[-10, 10]", uniform, -10.0, 10.0, 3.0, 401)                                                      \
     X(tan, "0 < |x| <= 10", signedMagnitudes, 0x1p-1074, 10.0, 3.0, 402)                                     \
     X(tan, "[-4e5, 4e5]", uniform, -4e5, 4e5, 3.5, 403)                                                      \
     X(tan, "4e5 < |x| <= 1e22", signedMagnitudes, 4e5, 1e22, 3.5, 404)                                       \
-    X(tan, "1e22 < |x| <= largest", signedMagnitudes, 1e22, 0x1.fffffffffffffp+1023, 3.5, 405)
+    X(tan, "1e22 < |x| <= DBL_MAX", signedMagnitudes, 1e22, 0x1.fffffffffffffp+1023, 3.5, 405)
 
 /*
  * X(name, when, threshold, value): the inputs whose result is a special value, which is checked
