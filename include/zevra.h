@@ -490,12 +490,17 @@ ZEV_API zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize
  * reduced exactly by its nearest multiple of pi/2: by pi/2 in three parts below
  * 524288.61698514968 (the first argument whose multiple three parts no longer subtract exactly),
  * from there up against 1216 bits of 2/pi in integer arithmetic, with the same bits on every
- * processor. A NaN for infinities and NaNs. Flags: FE_INEXACT; FE_UNDERFLOW for arguments near
- * zero; FE_INVALID for infinities and signalling NaNs only, as IEEE 754 asks. */
+ * processor. The bounds are those of random arguments: from about 73052 up to 524288.6 the
+ * three-part reduction rounds its second product, and the few arguments within about 1e-15 of a
+ * multiple of pi/2 lose most bits of their reduced argument (sin(276400.4632554836) is 2.7e8 ulp
+ * off). A NaN for infinities and NaNs. Flags: FE_INEXACT; FE_UNDERFLOW for arguments near zero;
+ * FE_INVALID for infinities and signalling NaNs only, as IEEE 754 asks. */
 ZEV_API zevStatus zevMath_Sin_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
 /* tan x, x in radians. Accuracy: at most 3 ulp on [-10, 10] and 0 < |x| <= 10; at most 3.5 ulp
  * on [-4e5, 4e5], 4e5 < |x| <= 1e22 and 1e22 < |x| <= DBL_MAX, where the reduced argument is
- * itself rounded. The reduction is sin's. A NaN for infinities and NaNs. Flags: those of sin. */
+ * itself rounded. The reduction is sin's, with its few arguments near a multiple of pi/2 from
+ * about 73052 to 524288.6 (tan(321307.9594422229) is 1.7e9 ulp off). A NaN for infinities and
+ * NaNs. Flags: those of sin. */
 ZEV_API zevStatus zevMath_Tan_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
 
 /* ---------------------------------------------------------------------------------------------
