@@ -487,9 +487,9 @@ ZEV_API zevStatus zevMath_Exp_V64f_V64f(const zev64f* x, zev64f* result, zevSize
 ZEV_API zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
 /* sin x, x in radians. Accuracy: at most 1.5 ulp on [-10, 10], [-4e5, 4e5], 0 < |x| <= 4e5,
  * 4e5 < |x| <= 1e22 and 1e22 < |x| <= DBL_MAX, the largest double. Every finite argument is
- * reduced exactly by its nearest multiple of pi/2: by pi/2 in three parts below
- * 524288.61698514968 (the first argument whose multiple three parts no longer subtract exactly),
- * from there up against 1216 bits of 2/pi in integer arithmetic, with the same bits on every
+ * reduced by its nearest multiple of pi/2: by pi/2 in three parts below 524288.61698514968 (the
+ * first argument whose multiple the first part no longer gives exactly), and from there up
+ * exactly, against 1216 bits of 2/pi in integer arithmetic, with the same bits on every
  * processor. The bounds are those of random arguments: from about 73052 up to 524288.6 the
  * three-part reduction rounds its second product, and the few arguments within about 1e-15 of a
  * multiple of pi/2 lose most bits of their reduced argument (sin(276400.4632554836) is 2.7e8 ulp
