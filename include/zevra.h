@@ -466,21 +466,41 @@ ZEV_API zevStatus zevCore_SumSquares_V64f_S64f(const zev64f* x, zev64f* result, 
  * chosen for, is measured against the exact function, correctly rounded, on the ranges named at
  * each function: its error there is at most the bound given, in ulps of the binade of the exact
  * value (2^-1074 for subnormal results). The special values named are exact.
+ *
+ * Floating-point exception flags: no result depends on them, and no function reads or clears
+ * one; the operations of its arithmetic may raise those named at each function. For a quiet NaN
+ * exp and log avoid FE_INVALID where that costs nothing, but do not promise it: in the
+ * implementations for processors with AVX (whose comparisons are quiet) and one element at a
+ * time, in a library that gcc built. SSE comparisons signal on NaNs, and clang may compile a
+ * quiet comparison into a signalling one.
  */
 
 /* e^x. Accuracy: at most 1 ulp on [-745, 710] and [-1, 1]. +inf for x > 709.782712893384 (the
- * largest x with a finite result), +0 for x < -745.1332191019411, a NaN for a NaN. */
+ * largest x with a finite result), +0 for x < -745.1332191019411, a NaN for a NaN. Flags:
+ * FE_INEXACT; FE_OVERFLOW and FE_UNDERFLOW near and beyond the ends of its range (where the
+ * result is +inf or +0 too); FE_INVALID for infinities, NaNs and arguments of magnitude above
+ * about 1e50, whose intermediate values overflow. */
 ZEV_API zevStatus zevMath_Exp_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
 /* ln x. Accuracy: at most 1.5 ulp on all positive doubles, and measured apart on the subnormals
- * and on [0.5, 2]. -inf for +0, +inf for +inf, a NaN for -0, negative numbers, -inf and NaNs. */
+ * and on [0.5, 2]. -inf for +0, +inf for +inf, a NaN for -0, negative numbers, -inf and NaNs.
+ * Flags: FE_INEXACT; FE_INVALID for NaNs and for no other argument; never FE_DIVBYZERO. */
 ZEV_API zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
-/* sin x. Accuracy: at most 1.5 ulp on [-10, 10], [-4e5, 4e5] and 0 < |x| <= 4e5. Beyond
- * |x| = 4e5 the reduction by pi/2 is no longer exact and the error grows without bound. A NaN
- * for infinities and NaNs. */
+/* sin x, x in radians. Accuracy: at most 1.5 ulp on [-10, 10], [-4e5, 4e5], 0 < |x| <= 4e5,
+ * 4e5 < |x| <= 1e22 and 1e22 < |x| <= DBL_MAX, the largest double. Every finite argument is
+ * reduced by its nearest multiple of pi/2: by pi/2 in three parts below 524288.61698514968 (the
+ * first argument whose multiple the first part no longer gives exactly), and from there up
+ * exactly, against 1216 bits of 2/pi in integer arithmetic, with the same bits on every
+ * processor. The bounds are those of random arguments: from about 73052 up to 524288.6 the
+ * three-part reduction rounds its second product, and the few arguments within about 1e-15 of a
+ * multiple of pi/2 lose most bits of their reduced argument (sin(276400.4632554836) is 2.7e8 ulp
+ * off). A NaN for infinities and NaNs. Flags: FE_INEXACT; FE_UNDERFLOW for arguments near zero;
+ * FE_INVALID for infinities and signalling NaNs only, as IEEE 754 asks. */
 ZEV_API zevStatus zevMath_Sin_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
-/* tan x. Accuracy: at most 3 ulp on [-10, 10] and 0 < |x| <= 10. Beyond |x| = 10 the error is
- * measured, not bounded: near the poles it grows, and beyond 4e5 the reduction by pi/2 is no
- * longer exact. A NaN for infinities and NaNs. */
+/* tan x, x in radians. Accuracy: at most 3 ulp on [-10, 10] and 0 < |x| <= 10; at most 3.5 ulp
+ * on [-4e5, 4e5], 4e5 < |x| <= 1e22 and 1e22 < |x| <= DBL_MAX, where the reduced argument is
+ * itself rounded. The reduction is sin's, with its few arguments near a multiple of pi/2 from
+ * about 73052 to 524288.6 (tan(321307.9594422229) is 1.7e9 ulp off). A NaN for infinities and
+ * NaNs. Flags: those of sin. */
 ZEV_API zevStatus zevMath_Tan_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
 
 /* ---------------------------------------------------------------------------------------------

@@ -32,7 +32,10 @@
  * measured against the exact function (MPFR), in the order of the README's accuracy table, each
  * on 100000 inputs drawn from the seed. bound is the largest error in ulps asserted there; 0
  * where the error is measured, not asserted. A function's first range is where it does its
- * ordinary work: the benchmarks draw their inputs from it. The draws:
+ * ordinary work: the benchmarks draw their inputs from it. sin and tan are bounded up to the
+ * largest double; tan by 3.5 ulp beyond |x| = 10, where the reduced argument is a rounded double
+ * (below pi/4 it is x itself) whose rounding adds up to 1 ulp to a tangent near 1 (3.36 ulp at
+ * most on 4 million reduced arguments drawn at random and rounded exactly). The draws:
  * - uniform: x uniform in [low, high];
  * - magnitudes: x in [low, high] with its bit pattern uniform (log-uniform over the binades);
  *   signedMagnitudes the same with a random sign;
@@ -48,11 +51,13 @@
     X(sin, "[-10, 10]", uniform, -10.0, 10.0, 1.5, 301)                                                      \
     X(sin, "[-4e5, 4e5]", uniform, -4e5, 4e5, 1.5, 302)                                                      \
     X(sin, "0 < |x| <= 4e5", signedMagnitudes, 0x1p-1074, 4e5, 1.5, 303)                                     \
-    X(sin, "4e5 < |x| <= 1e22", signedMagnitudes, 4e5, 1e22, 0, 304)                                         \
+    X(sin, "4e5 < |x| <= 1e22", signedMagnitudes, 4e5, 1e22, 1.5, 304)                                       \
+    X(sin, "1e22 < |x| <= DBL_MAX", signedMagnitudes, 1e22, 0x1.fffffffffffffp+1023, 1.5, 305)               \
     X(tan, "[-10, 10]", uniform, -10.0, 10.0, 3.0, 401)                                                      \
     X(tan, "0 < |x| <= 10", signedMagnitudes, 0x1p-1074, 10.0, 3.0, 402)                                     \
-    X(tan, "[-4e5, 4e5]", uniform, -4e5, 4e5, 0, 403)                                                        \
-    X(tan, "4e5 < |x| <= 1e22", signedMagnitudes, 4e5, 1e22, 0, 404)
+    X(tan, "[-4e5, 4e5]", uniform, -4e5, 4e5, 3.5, 403)                                                      \
+    X(tan, "4e5 < |x| <= 1e22", signedMagnitudes, 4e5, 1e22, 3.5, 404)                                       \
+    X(tan, "1e22 < |x| <= DBL_MAX", signedMagnitudes, 1e22, 0x1.fffffffffffffp+1023, 3.5, 405)
 
 /*
  * X(name, when, threshold, value): the inputs whose result is a special value, which is checked
@@ -80,8 +85,12 @@
     X(log, uniform, 0.999999, 1.000001)                         \
     X(sin, signedMagnitudes, 0x1p-40, 0x1p81)                   \
     X(sin, nearHalfPeriods, -1e6, 1e6)                          \
+    X(sin, signedMagnitudes, 0x1p17, 0x1.fffffffffffffp+1023)   \
+    X(sin, signedMagnitudes, 524288.0, 524289.25) /* around the threshold of the exact reduction */ \
     X(tan, signedMagnitudes, 0x1p-40, 0x1p81)                   \
-    X(tan, nearHalfPeriods, -1e6, 1e6)
+    X(tan, nearHalfPeriods, -1e6, 1e6)                          \
+    X(tan, signedMagnitudes, 0x1p17, 0x1.fffffffffffffp+1023)   \
+    X(tan, signedMagnitudes, 524288.0, 524289.25)
 
 /*
  * The lane arithmetic of every function, for the C++ code that instantiates each over every lanes

@@ -28,6 +28,14 @@ struct Blocks {
     bool ordinaryShortcut = false;
 };
 
+// A path may compute some arguments another way, as sin and tan reduce their large arguments:
+// anyLarge(in) says whether N vectors may hold one, and arithmetic<true>(in, out) computes them
+// that way. A block for which anyLarge() holds is done element by element, each element checked
+// on its own; the other blocks pay the check and one branch, and their arithmetic stays what it
+// is without large arguments.
+template <class Path, std::size_t N>
+concept HasLargeArguments = requires(const typename Path::D (&in)[N]) { Path::anyLarge(in); };
+
 // One element in the first lane of a vector, loaded and stored as bytes, so at any address.
 template <class Path>
 ZEVRA_ALWAYS_INLINE void oneElement(const zev64f* x, zev64f* result)
@@ -35,7 +43,16 @@ ZEVRA_ALWAYS_INLINE void oneElement(const zev64f* x, zev64f* result)
     using L = typename Path::Lanes;
     const typename L::D in[1] = {L::loadOne(x)};
     typename L::D out[1];
-    Path::arithmetic(in, out);
+    // A large argument goes the other way only: what the first would compute for it (and the
+    // flags that would raise) is of no use.
+    if constexpr (HasLargeArguments<Path, 1>) {
+        if (Path::anyLarge(in)) [[unlikely]]
+            Path::template arithmetic<true>(in, out);
+        else
+            Path::arithmetic(in, out);
+    } else {
+        Path::arithmetic(in, out);
+    }
     L::storeOne(result, Path::special(in[0], out[0]));
 }
 
@@ -49,7 +66,8 @@ ZEVRA_ALWAYS_INLINE void storeResults(zev64f* result, typename L::D y)
         L::storeUnaligned(result, y);
 }
 
-// Main computes the blocks, Single the head and tail. With a length of 0 nothing is touched. An
+// Main computes the blocks, Single the head and tail (and the elements of the blocks that hold a
+// large argument, HasLargeArguments). With a length of 0 nothing is touched. An
 // input whose address is not a multiple of 8 never reaches the boundary and is done entirely in
 // the head. A block is read in full before any of its results is written, and the inputs that
 // special() looks at are read again from the array just before each vector is stored, so the
@@ -73,6 +91,16 @@ ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize leng
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v)
             in[v] = L::loadAligned(x + v * lanes);
+        if constexpr (HasLargeArguments<Main, N>) {
+            // Element by element in Main's lanes, whose results are Single's: finding Single's
+            // scalar constants in the loop, GCC would load the blocks' vector constants by
+            // broadcasting those, an instruction more for each.
+            if (Main::anyLarge(in)) [[unlikely]] {
+                for (std::size_t i = 0; i < block; ++i)
+                    oneElement<Main>(x + i, result + i);
+                continue;
+            }
+        }
         if constexpr (blocks.ordinaryShortcut) {
             if (Main::ordinary(in)) {
                 Main::template arithmetic<true>(in, out);

@@ -101,6 +101,19 @@ struct AvxDoubles {
     ZEVRA_ALWAYS_INLINE static Mask isNaN(D a) { return _mm256_cmp_pd(a, a, _CMP_UNORD_Q); }
     ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return _mm256_and_pd(a, b); }
     ZEVRA_ALWAYS_INLINE static bool allOf(Mask m) { return _mm256_movemask_pd(m) == 0b1111; }
+    ZEVRA_ALWAYS_INLINE static bool anyOf(Mask m) { return _mm256_movemask_pd(m) != 0; }
+    ZEVRA_ALWAYS_INLINE static D max(D a, D b) { return _mm256_max_pd(a, b); }
+
+    // Within each 128-bit half, as SHUFPS does.
+    ZEVRA_ALWAYS_INLINE static F upperHalves(D a, D b)
+    {
+        return _mm256_shuffle_ps(_mm256_castpd_ps(a), _mm256_castpd_ps(b), _MM_SHUFFLE(3, 1, 3, 1));
+    }
+    ZEVRA_ALWAYS_INLINE static F floatBits(uint32_t b) { return _mm256_castsi256_ps(_mm256_set1_epi32(int32_t(b))); }
+    ZEVRA_ALWAYS_INLINE static F bitAnd(F a, F b) { return _mm256_and_ps(a, b); }
+    ZEVRA_ALWAYS_INLINE static F max(F a, F b) { return _mm256_max_ps(a, b); }
+    ZEVRA_ALWAYS_INLINE static F greaterEqual(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+    ZEVRA_ALWAYS_INLINE static bool anyOf(F m) { return _mm256_movemask_ps(m) != 0; }
 
     ZEVRA_ALWAYS_INLINE static D select(Mask m, D a, D b) { return blend(b, a, m); }
     ZEVRA_ALWAYS_INLINE static D selectNegative(D s, D a, D b) { return blend(b, a, s); }

@@ -22,7 +22,15 @@
 //   less, lessEqual, greater, greaterEqual, equal    ordered comparisons: false where a NaN is
 //   notLess(a, b)      !(a < b), so true where a NaN is
 //   isNaN(a)
-//   both(m1, m2), allOf(m)    both masks hold; the mask holds in every lane
+//   both(m1, m2), allOf(m), anyOf(m)    both masks hold; the mask holds in every lane, in some
+//   max(a, b)          a > b ? a : b (MAXPD: b where either is a NaN)
+//
+// and, in the SIMD types only, for looking at many doubles' upper halves at once:
+//
+//   upperHalves(a, b)  F: the upper 32 bits of a's lanes and of b's, in the float lanes (SHUFPS),
+//                      so that each lane holds a double's sign, exponent and leading fraction bits
+//   floatBits(b)       F with every lane the bit pattern b
+//   bitAnd, max, greaterEqual on F; anyOf(m) of such a comparison    as on D
 //   select(m, a, b)    a where m holds, else b (D or I)
 //   selectNegative(s, a, b)    a where the sign bit of s is set, else b
 //   keepWhere(m, v), clearWhere(m, v)    v where m holds (else 0), 0 where m holds (else v)
@@ -129,14 +137,19 @@ struct ScalarLanes {
     ZEVRA_ALWAYS_INLINE static D bitXor(D a, D b) { return fromBits(bits(a) ^ bits(b)); }
     ZEVRA_ALWAYS_INLINE static D andNot(D a, D b) { return fromBits(~bits(a) & bits(b)); }
 
-    ZEVRA_ALWAYS_INLINE static Mask less(D a, D b) { return a < b; }
-    ZEVRA_ALWAYS_INLINE static Mask lessEqual(D a, D b) { return a <= b; }
-    ZEVRA_ALWAYS_INLINE static Mask greater(D a, D b) { return a > b; }
-    ZEVRA_ALWAYS_INLINE static Mask greaterEqual(D a, D b) { return a >= b; }
+    // Quiet comparisons (UCOMISD), as the AVX types' predicates are: a < b would be COMISD, which
+    // raises the invalid-operation flag for a quiet NaN, at the same cost.
+    ZEVRA_ALWAYS_INLINE static Mask less(D a, D b) { return __builtin_isless(a, b); }
+    ZEVRA_ALWAYS_INLINE static Mask lessEqual(D a, D b) { return __builtin_islessequal(a, b); }
+    ZEVRA_ALWAYS_INLINE static Mask greater(D a, D b) { return __builtin_isgreater(a, b); }
+    ZEVRA_ALWAYS_INLINE static Mask greaterEqual(D a, D b) { return __builtin_isgreaterequal(a, b); }
     ZEVRA_ALWAYS_INLINE static Mask equal(D a, D b) { return a == b; }
-    ZEVRA_ALWAYS_INLINE static Mask notLess(D a, D b) { return !(a < b); }
+    ZEVRA_ALWAYS_INLINE static Mask notLess(D a, D b) { return !__builtin_isless(a, b); }
     ZEVRA_ALWAYS_INLINE static Mask isNaN(D a) { return a != a; }
     ZEVRA_ALWAYS_INLINE static bool allOf(Mask m) { return m; }
+    ZEVRA_ALWAYS_INLINE static bool anyOf(Mask m) { return m; }
+    ZEVRA_ALWAYS_INLINE static D max(D a, D b) { return a > b ? a : b; }
+    ZEVRA_ALWAYS_INLINE static F max(F a, F b) { return a > b ? a : b; }
     ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return a && b; }
 
     // Selections are bit operations, as in the SIMD types: written as conditions, the compiler

@@ -195,6 +195,18 @@ struct Sse2 {
     ZEVRA_ALWAYS_INLINE static Mask isNaN(D a) { return _mm_cmpunord_pd(a, a); }
     ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return _mm_and_pd(a, b); }
     ZEVRA_ALWAYS_INLINE static bool allOf(Mask m) { return _mm_movemask_pd(m) == 0b11; }
+    ZEVRA_ALWAYS_INLINE static bool anyOf(Mask m) { return _mm_movemask_pd(m) != 0; }
+    ZEVRA_ALWAYS_INLINE static D max(D a, D b) { return _mm_max_pd(a, b); }
+
+    ZEVRA_ALWAYS_INLINE static F upperHalves(D a, D b)
+    {
+        return _mm_shuffle_ps(_mm_castpd_ps(a), _mm_castpd_ps(b), _MM_SHUFFLE(3, 1, 3, 1));
+    }
+    ZEVRA_ALWAYS_INLINE static F floatBits(uint32_t b) { return _mm_castsi128_ps(_mm_set1_epi32(int32_t(b))); }
+    ZEVRA_ALWAYS_INLINE static F bitAnd(F a, F b) { return _mm_and_ps(a, b); }
+    ZEVRA_ALWAYS_INLINE static F max(F a, F b) { return _mm_max_ps(a, b); }
+    ZEVRA_ALWAYS_INLINE static F greaterEqual(F a, F b) { return _mm_cmpge_ps(a, b); }
+    ZEVRA_ALWAYS_INLINE static bool anyOf(F m) { return _mm_movemask_ps(m) != 0; }
 
     ZEVRA_ALWAYS_INLINE static D select(Mask m, D a, D b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
     ZEVRA_ALWAYS_INLINE static I select(Mask m, I a, I b) { return bits(select(m, fromBits(a), fromBits(b))); }

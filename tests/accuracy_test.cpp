@@ -1,9 +1,10 @@
 // The error of every implementation of every Math function that runs on this machine (the FMA3
 // twins for the Bulldozer kernels), against MPFR, on 10^5 reproducible random inputs per range
 // (measure/accuracy.h), each within the bound math/functions.h gives its range: at most 1 ulp for
-// exp, 1.5 ulp for log, 1.5 ulp for sin where |x| <= 4e5 and 3 ulp for tan where |x| <= 10.
-// Beyond those ranges the errors are measured and printed, not asserted. Inputs with a special
-// result must give exactly that special value.
+// exp, 1.5 ulp for log and for sin, 3 ulp for tan where |x| <= 10 and 3.5 ulp beyond, up to the
+// largest double. Inputs with a special result must give exactly that special value. The
+// reduction of large arguments of sin and tan is measured on its own against MPFR's, and sin and
+// tan on the arguments where it cancels most.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -14,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "math/constants.h"
+#include "math/large_reduction.h"
 #include "measure/accuracy.h"
+#include "measure/closest_approach.h"
 
 namespace zevra::measure {
 void PrintTo(Function function, std::ostream* out) { *out << exportOf(function).name; }
@@ -147,6 +151,94 @@ std::vector<Function> everyFunction()
     for (const MathExport& function : mathExports)
         functions.push_back(function.function);
     return functions;
+}
+
+// The doubles of every binade from large_reduction::THRESHOLD up that come closest to a multiple of
+// pi/2, with their neighbours and negations, and the ends of the range.
+std::vector<double> hardestArguments()
+{
+    namespace large = zevra::math::large_reduction;
+    std::vector<double> xs = {large::THRESHOLD, std::nextafter(large::THRESHOLD, 0.0), std::numeric_limits<double>::max()};
+    for (const zevra::measure::Approach& approach : zevra::measure::closestApproaches(-33, 971)) {
+        const double x = std::ldexp(double(approach.q), approach.exponent);
+        if (x < large::THRESHOLD)
+            continue;
+        for (const double near : {x, std::nextafter(x, 0.0), std::nextafter(x, INFINITY)})
+            if (std::isfinite(near))
+                xs.insert(xs.end(), {near, -near});
+    }
+    return xs;
+}
+
+// sin and tan within their bounds of the large ranges where the reduction cancels most: a result
+// of 2^-61 or so from an argument of up to 2^1024 has all its bits right.
+TEST(LargeArguments, SinAndTanStayWithinTheirBoundsWhereTheReductionCancelsMost)
+{
+    const std::vector<double> xs = hardestArguments();
+    for (const auto& [function, bound] : {std::pair{Function::sin, 1.5}, std::pair{Function::tan, 3.5}}) {
+        const std::vector<Input> inputs = exactValues(function, xs);
+        for (const MathImplementation& implementation : implementationsOf(exportOf(function))) {
+            if (!implementation.function)
+                continue;
+            const Measurement m = measure(inputs, implementation.function);
+            std::printf("%s on the %zu hardest arguments, %-28s max %8.3Lg  mean %8.3Lg ulp\n", exportOf(function).name,
+                        xs.size(), implementation.name.c_str(), m.maxUlps, m.meanUlps());
+            EXPECT_EQ(m.measured, xs.size());
+            EXPECT_LE(m.maxUlps, bound) << exportOf(function).name << ", " << implementation.name << ": f(" << hex(m.worst) << ")";
+        }
+    }
+}
+
+// The reduction itself: the quadrant n modulo 4 exactly and r within half an ulp of x - n pi/2
+// and a hair (a relative 2^-75 before the rounding), on random arguments of every binade from
+// THRESHOLD up and the hardest ones; MPFR's reduction at 1500 bits is exact far beyond that.
+TEST(LargeArguments, TheReductionIsWithinHalfAnUlpAndItsQuadrantExact)
+{
+    namespace large = zevra::math::large_reduction;
+    std::vector<double> xs;
+    for (const double x : hardestArguments())
+        if (std::fabs(x) >= large::THRESHOLD)
+            xs.push_back(x);
+    const Range range{Function::sin, "", Draw::signedMagnitudes, large::THRESHOLD, std::numeric_limits<double>::max(), 0.0, 501};
+    for (const double x : drawInputs(range, 100000))
+        xs.push_back(x);
+    std::vector<double> t(xs.size(), 0.0), r(xs.size(), 0.0);
+    large::reduceLanes(xs.data(), t.data(), r.data(), xs.size());
+
+    mpfr_t twoOverPi, piOverTwo, y, n, f, exact, quarter;
+    mpfr_inits2(1500, twoOverPi, piOverTwo, y, n, f, exact, quarter, static_cast<mpfr_ptr>(nullptr));
+    mpfr_const_pi(piOverTwo, MPFR_RNDN);
+    mpfr_div_2ui(piOverTwo, piOverTwo, 1, MPFR_RNDN);
+    mpfr_ui_div(twoOverPi, 1, piOverTwo, MPFR_RNDN);
+    int failures = 0;
+    long double worst = 0;
+    for (std::size_t i = 0; i < xs.size() && failures < 10; ++i) {
+        mpfr_set_d(y, xs[i], MPFR_RNDN);
+        mpfr_mul(y, y, twoOverPi, MPFR_RNDN);
+        mpfr_rint(n, y, MPFR_RNDN);
+        mpfr_sub(f, y, n, MPFR_RNDN);
+        mpfr_mul(exact, f, piOverTwo, MPFR_RNDN);
+        // n modulo 4, in [0, 4)
+        mpfr_div_2ui(quarter, n, 2, MPFR_RNDN);
+        mpfr_floor(quarter, quarter);
+        mpfr_mul_2ui(quarter, quarter, 2, MPFR_RNDN);
+        mpfr_sub(quarter, n, quarter, MPFR_RNDN);
+        const uint64_t quadrant = mpfr_get_ui(quarter, MPFR_RNDN);
+        const uint64_t gotQuadrant = std::bit_cast<uint64_t>(t[i]) - std::bit_cast<uint64_t>(zevra::math::SHIFT);
+        // |r - exact| in ulps of the exact value's binade
+        const long ulpExponent = mpfr_get_exp(exact) - 53;
+        mpfr_sub_d(f, exact, r[i], MPFR_RNDN);
+        mpfr_mul_2si(f, f, -ulpExponent, MPFR_RNDN);
+        const long double off = std::fabs(static_cast<long double>(mpfr_get_d(f, MPFR_RNDN)));
+        worst = std::max(worst, off);
+        if (gotQuadrant != quadrant || !(off <= 0.5L + 0x1p-20L)) {
+            ADD_FAILURE() << "x = " << hex(xs[i]) << ": quadrant " << gotQuadrant << " (MPFR: " << quadrant << "), r = " << hex(r[i])
+                          << ", " << static_cast<double>(off) << " ulp off";
+            ++failures;
+        }
+    }
+    mpfr_clears(twoOverPi, piOverTwo, y, n, f, exact, quarter, static_cast<mpfr_ptr>(nullptr));
+    std::printf("the reduction of %zu large arguments: r at most %.9Lf ulp off\n", xs.size(), worst);
 }
 
 INSTANTIATE_TEST_SUITE_P(, Accuracy, ::testing::ValuesIn(everyFunction()),

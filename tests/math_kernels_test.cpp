@@ -200,6 +200,43 @@ TEST_F(MathKernels, EveryRowGivesItsModelsBitsOnAMillionInputs)
     }
 }
 
+// sin and tan find a large argument in any lane of any vector of a block, whatever the others
+// hold, and then give every element of the block its model's bits: each of the values below in
+// turn at every position of two blocks of ordinary arguments. The values: large arguments from
+// the threshold of the exact reduction up, the double below the threshold and 2^17 (which the
+// blocks look at twice but reduce in three parts), an infinity and a NaN.
+TEST_F(MathKernels, ALargeArgumentAnywhereInABlockIsReducedExactly)
+{
+    const double odd[] = {0x1.000013be57a4p+19, -1.0e22, 0x1.fffffffffffffp+1023, -0x1.000013be57a3fp+19, 0x1p17,
+                          -INFINITY, std::bit_cast<double>(uint64_t(0x7FF8000000000000))};
+    std::mt19937_64 random(99);
+    for (const Implementation* implementation : runnable()) {
+        const RowModel& model = *implementation->model;
+        if (std::string(model.exportName) != Sin && std::string(model.exportName) != Tan)
+            continue;
+        const std::size_t length = 2 * model.block;
+        alignas(64) double x[128], result[128];
+        ASSERT_LE(length, std::size(x));
+        std::vector<double> ordinary(length);
+        for (double& value : ordinary)
+            value = std::uniform_real_distribution<double>(-100.0, 100.0)(random);
+        int failures = 0;
+        for (const double value : odd)
+            for (std::size_t at = 0; at < length && failures < 10; ++at) {
+                std::copy(ordinary.begin(), ordinary.end(), x);
+                x[at] = value;
+                implementation->function(x, result, length);
+                for (std::size_t i = 0; i < length; ++i) {
+                    const uint64_t wanted = bits(model.blocks(x[i]));
+                    if (!sameResult(model, bits(result[i]), wanted) && failures++ < 10)
+                        ADD_FAILURE() << implementation->name << std::hex << ", 0x" << bits(value) << std::dec << " at " << at
+                                      << ": element " << i << std::hex << ", f(0x" << bits(x[i]) << ") = 0x" << bits(result[i])
+                                      << ", the model gives 0x" << wanted;
+                }
+            }
+    }
+}
+
 TEST_F(MathKernels, EveryElementIsRightWhereverItLiesInTheWalk)
 {
     const std::vector<double>& inputs = sweep().inputs();
@@ -336,7 +373,15 @@ const Known knownValues[] = {
     {Sin, inf, anyNaN, anyNaN, anyNaN, anyNaN},
     {Sin, minusInf, anyNaN, anyNaN, anyNaN, anyNaN},
     {Sin, QNAN, anyNaN, anyNaN, anyNaN, anyNaN},
-    {Sin, b(1.0e22), 0xCED7DF96CF4C95A1, 0xCED7DF96CF4C95A1, 0xCED7DF96CF4C95A1, 0xCED7DF96CF4C95A1}, // no range check
+    // The exact reduction of large arguments, the same in every row: at and above 524288.61698514968
+    // (its first double, and the one below it), 1e22, 1e300, the largest double, and the double
+    // nearest to a multiple of pi/2.
+    {Sin, 0x412000013BE57A3F, 0x3FE6A09E6678C09F, 0x3FE6A09E6678C09F, 0x3FE6A09E6678C09F, 0x3FE6A09E6678C09F},
+    {Sin, 0x412000013BE57A40, 0x3FE6A09E668410EF, 0x3FE6A09E668410EF, 0x3FE6A09E668410EF, 0x3FE6A09E668410EF},
+    {Sin, b(1.0e22), 0xBFEB453AB76BF397, 0xBFEB453AB76BF397, 0xBFEB453AB76BF397, 0xBFEB453AB76BF397},
+    {Sin, b(1.0e300), 0xBFEA2C16B010E385, 0xBFEA2C16B010E385, 0xBFEA2C16B010E385, 0xBFEA2C16B010E385},
+    {Sin, 0x7FEFFFFFFFFFFFFF, 0x3F7452FC98B34E96, 0x3F7452FC98B34E96, 0x3F7452FC98B34E96, 0x3F7452FC98B34E96},
+    {Sin, 0x7516AC5B262CA1FF, 0xBC314AE72E6BA22F, 0xBC314AE72E6BA22F, 0xBC314AE72E6BA22F, 0xBC314AE72E6BA22F},
 
     {Tan, b(0.0), 0, asReference, asReference, 0},
     {Tan, b(-0.0), 0, asReference, asReference, 0},
@@ -349,7 +394,10 @@ const Known knownValues[] = {
     {Tan, inf, anyNaN, asReference, asReference, anyNaN},
     {Tan, minusInf, anyNaN, asReference, asReference, anyNaN},
     {Tan, QNAN, anyNaN, asReference, asReference, anyNaN},
-    {Tan, b(1.0e300), anyNaN, asReference, asReference, anyNaN},
+    {Tan, b(1.0e22), 0xBFFA0F79C1B6B257, asReference, asReference, 0xBFFA0F79C1B6B257},
+    {Tan, b(1.0e300), 0x3FF6BE411F37AC76, asReference, asReference, 0x3FF6BE411F37AC76},
+    {Tan, 0x7FEFFFFFFFFFFFFF, 0xBF74530CFE729483, asReference, asReference, 0xBF74530CFE729483},
+    {Tan, 0x7516AC5B262CA1FF, 0x3C314AE72E6BA22F, asReference, asReference, 0x3C314AE72E6BA22F},
 };
 
 uint64_t knownResult(const Known& known, const RowKind* kind, bool inBlock)

@@ -178,7 +178,8 @@ TEST(MathVariants, GiveTheResultsKnownForTheirKernels)
         {mathInstance("sin", "fourLanes"), fused, std::bit_cast<uint64_t>(2.3), 0x3FE7DCD12D582F25},
         {mathInstance("sin", "fourLanes"), either, std::bit_cast<uint64_t>(1.0), 0x3FEAED548F090CEE},
         {mathInstance("sin", "fourLanes"), either, 0x8000000000000000, 0},
-        {mathInstance("sin", "fourLanes"), unfused, std::bit_cast<uint64_t>(1.0e22), 0xCED7DF96CF4C95A1},
+        {mathInstance("sin", "fourLanes"), either, std::bit_cast<uint64_t>(1.0e22), 0xBFEB453AB76BF397}, // the reduction of large arguments
+        {mathInstance("tan", "bulldozer"), fused, std::bit_cast<uint64_t>(1.0e300), 0x3FF6BE411F37AC76},
         {mathInstance("tan", "reference"), unfused, std::bit_cast<uint64_t>(1.5707963267948966), 0x434D02967C31CDB5},
     };
     struct Source {

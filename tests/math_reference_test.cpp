@@ -75,7 +75,15 @@ const Known knownValues[] = {
     {p::zevMath_Sin_V64f_V64f, "sin", bits(-0.0), 0}, // the compensated addition turns -0 into +0
     {p::zevMath_Sin_V64f_V64f, "sin", bits(1.0), 0x3FEAED548F090CEE},
     {p::zevMath_Sin_V64f_V64f, "sin", bits(2.3), 0x3FE7DCD12D582F24},
-    {p::zevMath_Sin_V64f_V64f, "sin", bits(1.0e22), 0xCED7DF96CF4C95A1}, // no range check
+    // At and above 524288.61698514968, the exact reduction of large arguments (math/large_reduction.cpp).
+    {p::zevMath_Sin_V64f_V64f, "sin", 0x412000013BE57A3F, 0x3FE6A09E6678C09F}, // the double below it: three parts
+    {p::zevMath_Sin_V64f_V64f, "sin", 0x412000013BE57A40, 0x3FE6A09E668410EF},
+    {p::zevMath_Sin_V64f_V64f, "sin", bits(1.0e22), 0xBFEB453AB76BF397},
+    {p::zevMath_Sin_V64f_V64f, "sin", bits(1.0e300), 0xBFEA2C16B010E385},
+    {p::zevMath_Sin_V64f_V64f, "sin", bits(-1.0e300), 0x3FEA2C16B010E385},
+    {p::zevMath_Sin_V64f_V64f, "sin", 0x7FEFFFFFFFFFFFFF, 0x3F7452FC98B34E96},
+    // 6381956970095103 * 2^798, of all doubles the nearest to a multiple of pi/2 (2^-60.9 away).
+    {p::zevMath_Sin_V64f_V64f, "sin", 0x7516AC5B262CA1FF, 0xBC314AE72E6BA22F},
     {p::zevMath_Sin_V64f_V64f, "sin", plusInfinity, NaN},
     {p::zevMath_Sin_V64f_V64f, "sin", minusInfinity, NaN},
     {p::zevMath_Sin_V64f_V64f, "sin", 0x7FF8000000000000, NaN},
@@ -91,7 +99,10 @@ const Known knownValues[] = {
     {p::zevMath_Tan_V64f_V64f, "tan", plusInfinity, NaN},
     {p::zevMath_Tan_V64f_V64f, "tan", minusInfinity, NaN},
     {p::zevMath_Tan_V64f_V64f, "tan", 0x7FF8000000000000, NaN},
-    {p::zevMath_Tan_V64f_V64f, "tan", bits(1.0e300), NaN},
+    {p::zevMath_Tan_V64f_V64f, "tan", bits(1.0e22), 0xBFFA0F79C1B6B257},
+    {p::zevMath_Tan_V64f_V64f, "tan", bits(1.0e300), 0x3FF6BE411F37AC76},
+    {p::zevMath_Tan_V64f_V64f, "tan", 0x7FEFFFFFFFFFFFFF, 0xBF74530CFE729483},
+    {p::zevMath_Tan_V64f_V64f, "tan", 0x7516AC5B262CA1FF, 0x3C314AE72E6BA22F},
 };
 
 TEST(MathReference, KnownValues)

@@ -99,8 +99,11 @@ std::string table(const std::vector<RangeResults>& all)
     std::ostringstream out;
     out << "Largest / mean error in ulps against MPFR, " << inputsPerRange << " random inputs per range (fixed seeds), on "
         << processorName() << ". \"special\" counts the inputs whose result is a special value (+inf, +0, -inf or NaN), "
-        << "which are checked to be that value instead of measured. Bounds marked \"-\" are not asserted: the errors are "
-        << "measured there, beyond the range the algorithm is accurate in.\n\n";
+        << "which are checked to be that value instead of measured.";
+    if (std::any_of(all.begin(), all.end(), [](const RangeResults& range) { return range.range->bound == 0; }))
+        out << " Bounds marked \"-\" are not asserted: the errors are measured there, beyond the range the algorithm is "
+            << "accurate in.";
+    out << "\n\n";
     out << "| function | inputs | bound | special |";
     for (const std::string& name : names)
         out << " " << markdownCell(name) << " |";

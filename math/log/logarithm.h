@@ -197,7 +197,11 @@ private:
     ZEVRA_ALWAYS_INLINE static void decompose(D x, D& k, D& m)
     {
         using namespace log;
-        const D normalised = L::sub(L::bitOr(x, L::constant(TWO52)), L::constant(TWO52)); // a subnormal's mantissa
+        // A subnormal's mantissa. Of the fraction bits alone: the exponent field of a normal x ORed
+        // with TWO52's could make a signalling NaN (for 1 <= x < 1.5, say), whose subtraction
+        // raises the invalid-operation flag though its value is never used.
+        const D fraction = L::bitAnd(x, L::constantBits(MANT_MASK));
+        const D normalised = L::sub(L::bitOr(fraction, L::constant(TWO52)), L::constant(TWO52));
         if constexpr (variant.decomposition == Decomposition::integer) {
             // The biased exponent E; a negative input keeps its sign bit in E, as bit 11.
             I X = L::bits(x);

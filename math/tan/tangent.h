@@ -44,11 +44,14 @@ struct Tangent {
     using Lanes = L;
     using D = typename L::D;
 
-    template <std::size_t N>
+    // With large, the arguments at or above large_reduction::THRESHOLD are reduced exactly;
+    // without, every argument as below it. walk() computes with large, one element at a time,
+    // where anyLarge() holds, and without elsewhere.
+    template <bool large = false, std::size_t N>
     ZEVRA_ALWAYS_INLINE static void arithmetic(const D (&x)[N], D (&y)[N])
     {
         D t[N], c[N], s[N];
-        QuarterPeriods<L>::evaluate(x, t, c, s);
+        QuarterPeriods<L>::template evaluate<large>(x, t, c, s);
         if constexpr (variant.division == tan::Division::correctlyRounded) {
             ZEVRA_EACH_REGISTER
             for (std::size_t v = 0; v < N; ++v) {
@@ -72,6 +75,12 @@ struct Tangent {
 
     // No input is replaced: infinities and NaNs come out of the arithmetic as NaNs.
     ZEVRA_ALWAYS_INLINE static D special(D, D y) { return y; }
+
+    template <std::size_t N>
+    ZEVRA_ALWAYS_INLINE static bool anyLarge(const D (&x)[N])
+    {
+        return QuarterPeriods<L>::anyLarge(x);
+    }
 
 private:
     // a / d by reciprocal refinement. d = M * 2^(e - 1023) with 1 <= |M| < 2; 1 / M is estimated in

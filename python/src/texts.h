@@ -78,14 +78,16 @@ inline constexpr MathText mathTexts[] = {
      "exactly sqrt(2), and in the sign of the NaN of a negative input; the Bulldozer kernel fuses "
      "multiply-adds and may differ in the last bit."},
     {"sin", "The sine of each element, in radians.",
-     "sin(-0.0) is +0.0. Arguments are reduced by multiples of pi/2 in three parts, exact while "
-     "|x| < 411774; beyond, the error grows without bound. Of older processors' kernels, the "
+     "sin(-0.0) is +0.0. Every finite argument is reduced by its nearest multiple of pi/2: in three "
+     "parts below 524288.61698514968 (which from about 73052 on loses bits within about 1e-15 of a "
+     "multiple), exactly from there up to the largest double, against 1216 bits of 2/pi, with the "
+     "same bits on every processor. Of older processors' kernels, the "
      "Nehalem and Sandy Bridge ones give the same bits; the Bulldozer kernel fuses multiply-adds "
      "and may differ in the last bit."},
     {"tan", "The tangent of each element, in radians.",
-     "tan(-0.0) is +0.0. Arguments are reduced by multiples of pi/2 in three parts, exact while "
-     "|x| < 411774; beyond, the error grows without bound. Of older processors' kernels, the only "
-     "one, Bulldozer's, fuses multiply-adds and may differ in the last bit."},
+     "tan(-0.0) is +0.0. Every finite argument is reduced by its nearest multiple of pi/2, as "
+     "sin's. Of older processors' kernels, the only one, Bulldozer's, "
+     "fuses multiply-adds and may differ in the last bit."},
 };
 
 // Said of every Math function.

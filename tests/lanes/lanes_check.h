@@ -195,6 +195,7 @@ void compareFloats(const LanesInputs& in, LanesReport& report, const char* lanes
     EXACT(equalToItself, L::equal(v.a, v.a))                                                           \
     EXACT(notLess, L::notLess(v.a, v.b))                                                               \
     EXACT(isNaN, L::isNaN(v.a))                                                                        \
+    EXACT(max, L::max(v.a, v.b))                                                                       \
     EXACT(select, L::select(L::less(v.a, v.b), v.a, v.c))                                              \
     EXACT(selectIntegers, L::select(L::less(v.a, v.b), v.i, v.j))                                      \
     EXACT(selectNegative, L::selectNegative(v.a, v.b, v.c))                                            \

@@ -8,11 +8,14 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <limits>
+
+#include "math/two_over_pi.h"
 
 namespace zevra::test::models {
 
@@ -178,8 +181,110 @@ struct Reduction {
     double r, z;
 };
 
+// The reduction of the arguments from large_reduction::THRESHOLD on, as math/large_reduction.cpp
+// states it, in arithmetic of its own (32-bit limbs, the 2/pi bits read one by one, the rounding
+// by the conversion of a 64-bit integer): with x = m 2^e, B the 192 bits of 2/pi of weight
+// 2^-(e-1) to 2^-(e+190) and P = m B modulo 2^192 (x 2/pi modulo 4 with 190 fraction bits), n is
+// P rounded to an integer (up from a half), F = P - n 2^190, A the leading 128 bits of |F|, and
+// r = A times pi/2 in 128 bits rounded once to a double. Only the constants are the library's
+// (math/two_over_pi.h, which the test TwoOverPiTable checks against MPFR).
+inline constexpr uint64_t LARGE_THRESHOLD_BITS = 0x412000013BE57A40; // the smallest x with n = 333773
+
+inline Reduction reduceLargeArgument(double x)
+{
+    namespace constants = zevra::math::large_reduction;
+    // Numbers as arrays of 32-bit limbs, the least significant first; field(a, low) is the 32 bits
+    // of weight 2^low to 2^(low + 31), zeros beyond either end.
+    const auto field = [](const uint32_t* a, int limbs, int low) -> uint32_t {
+        const int first = low >= 0 ? low / 32 : -((31 - low) / 32), shift = low - 32 * first;
+        uint64_t pair = 0;
+        for (int k = 0; k < 2; ++k)
+            if (first + k >= 0 && first + k < limbs)
+                pair |= uint64_t(a[first + k]) << (32 * k);
+        return uint32_t(pair >> shift);
+    };
+    // 2/pi as the integer 2^1216 * 2/pi, truncated: the weight 2^-j of its bit j is 2^(1216 - j).
+    static const std::array<uint32_t, 40> twoOverPi = [] {
+        std::array<uint32_t, 40> limbs{};
+        for (int i = 0; i < 20; ++i) {
+            limbs[2 * (19 - i)] = uint32_t(constants::TWO_OVER_PI[i]);
+            limbs[2 * (19 - i) + 1] = uint32_t(constants::TWO_OVER_PI[i] >> 32);
+        }
+        return limbs;
+    }();
+    const uint64_t X = toBits(x);
+    const uint64_t m = (X & 0x000FFFFFFFFFFFFF) | uint64_t(1) << 52;
+    const int e = int(X >> 52 & 0x7FF) - 1075;
+    uint32_t window[6]; // bits e - 1 to e + 190 of 2/pi
+    for (int k = 0; k < 6; ++k)
+        window[k] = field(twoOverPi.data(), 40, 1216 - (e + 190) + 32 * k);
+
+    uint32_t P[6] = {}; // m * window modulo 2^192
+    const uint32_t mLimbs[2] = {uint32_t(m), uint32_t(m >> 32)};
+    for (int i = 0; i < 2; ++i) {
+        uint64_t carry = 0;
+        for (int j = 0; i + j < 6; ++j) {
+            const uint64_t sum = uint64_t(mLimbs[i]) * window[j] + P[i + j] + carry;
+            P[i + j] = uint32_t(sum);
+            carry = sum >> 32;
+        }
+    }
+    uint64_t n = P[5] >> 30;
+    P[5] &= 0x3FFFFFFF;
+    bool negative = false;
+    if (P[5] >> 29) { // a half or more: round up, |F| = 2^190 - F
+        n = n + 1;
+        negative = true;
+        uint64_t borrow = 0;
+        for (int i = 0; i < 6; ++i) {
+            const uint64_t limit = i == 5 ? uint64_t(1) << 30 : 0, subtrahend = uint64_t(P[i]) + borrow;
+            P[i] = uint32_t(limit - subtrahend);
+            borrow = subtrahend > limit;
+        }
+    }
+    int top = 191;
+    while (top >= 0 && !(P[top / 32] >> (top % 32) & 1))
+        --top;
+    double r = 0.0;
+    if (top >= 0) {
+        uint32_t A[4]; // the leading 128 bits of |F|: A = |F| 2^(127 - top), truncated
+        for (int k = 0; k < 4; ++k)
+            A[k] = field(P, 6, top - 127 + 32 * k);
+        const uint32_t piOverTwo[4] = {uint32_t(constants::PI_OVER_2_LOWER), uint32_t(constants::PI_OVER_2_LOWER >> 32),
+                                       uint32_t(constants::PI_OVER_2_UPPER), uint32_t(constants::PI_OVER_2_UPPER >> 32)};
+        uint32_t R[8] = {}; // A times pi/2 * 2^127
+        for (int i = 0; i < 4; ++i) {
+            uint64_t carry = 0;
+            for (int j = 0; j < 4; ++j) {
+                const uint64_t sum = uint64_t(A[i]) * piOverTwo[j] + R[i + j] + carry;
+                R[i + j] = uint32_t(sum);
+                carry = sum >> 32;
+            }
+            R[i + 4] = uint32_t(carry);
+        }
+        const int leading = (R[7] >> 31) ? 255 : 254;
+        const int low = leading - 63; // the 64 leading bits of R, and below them the sticky bit
+        const uint64_t leading64 = uint64_t(field(R, 8, low + 32)) << 32 | field(R, 8, low);
+        bool sticky = (R[low / 32] & ((uint32_t(1) << (low % 32)) - 1)) != 0;
+        for (int k = 0; k < low / 32; ++k)
+            sticky = sticky || R[k] != 0;
+        // The conversion rounds to nearest, ties to even: the sticky bit below the round bit
+        // stands for everything below the 64 bits.
+        const double significand = double(leading64 | uint64_t(sticky));
+        // |f| = |F| 2^-190, |F| = A 2^(top - 127), pi/2 = PI_OVER_2 2^-127.
+        r = std::ldexp(significand, low + (top - 127) - 190 - 127);
+    }
+    const bool negativeX = X >> 63;
+    return {negativeX ? (4 - n) & 3 : n & 3, negative != negativeX ? -r : r, 0.0};
+}
+
 inline Reduction reduceQuarterPeriods(double x)
 {
+    if ((toBits(x) & ~toBits(-0.0)) >= LARGE_THRESHOLD_BITS && std::isfinite(x)) {
+        Reduction large = reduceLargeArgument(x);
+        large.z = large.r * large.r;
+        return large;
+    }
     constexpr double TWO_OVER_PI = fromBits(0x3FE45F306DC9C883);
     constexpr double P1 = fromBits(0x3FF921FB54440000);
     constexpr double P2 = fromBits(0xBD868C234C4C8000);
