@@ -15,7 +15,7 @@ using plot::Canvas;
 
 std::string format(const char* pattern, auto... values)
 {
-    char text[160];
+    char text[512];
     std::snprintf(text, sizeof text, pattern, values...);
     return text;
 }
@@ -46,7 +46,7 @@ std::string ratioCell(const Comparison& comparison, std::size_t size)
 
 // The chart's geometry, in pixels; text is drawn at scale 2, 12 x 14 pixels a character.
 namespace layout {
-constexpr int margin = 20, header = 104, axisLabels = 26, familyHeading = 34, groupHeading = 24;
+constexpr int margin = 20, header = 104, familyHeading = 34, groupHeading = 24;
 constexpr int barHeight = 5, barGap = 1, lineGap = 8, plotWidth = 520, columnGap = 40, labelGap = 16;
 } // namespace layout
 
@@ -109,8 +109,10 @@ int blockHeight(const std::vector<Item>& block, const Report& report)
     return height;
 }
 
+using Column = std::vector<std::vector<Item>>; // its families' blocks
+
 // The families in one column, or in two split where the taller column is shortest.
-std::vector<std::vector<Item>> columnsOf(const Report& report)
+std::vector<Column> columnsOf(const Report& report)
 {
     const std::vector<std::vector<Item>> blocks = familyBlocks(report.comparisons);
     std::size_t split = blocks.size();
@@ -124,10 +126,18 @@ std::vector<std::vector<Item>> columnsOf(const Report& report)
             split = at;
         }
     }
-    std::vector<std::vector<Item>> columns(split < blocks.size() ? 2 : 1);
+    std::vector<Column> columns(split < blocks.size() ? 2 : 1);
     for (std::size_t b = 0; b < blocks.size(); ++b)
-        columns[b < split ? 0 : 1].insert(columns[b < split ? 0 : 1].end(), blocks[b].begin(), blocks[b].end());
+        columns[b < split ? 0 : 1].push_back(blocks[b]);
     return columns;
+}
+
+int columnHeight(const Column& column, const Report& report)
+{
+    int height = 0;
+    for (const std::vector<Item>& block : column)
+        height += blockHeight(block, report);
+    return height;
 }
 
 int labelWidth(const Report& report)
@@ -149,21 +159,22 @@ struct Axis {
     }
 };
 
-Axis axisOf(const Report& report)
+// The axis of one family's block.
+Axis axisOf(const std::vector<Item>& block)
 {
     double smallest = 0.5, largest = 2;
-    for (const Comparison& comparison : report.comparisons)
-        for (std::size_t s = 0; s < comparison.ratio.size(); ++s)
-            if (!std::isnan(comparison.ratio[s]) && comparison.ratio[s] > 0) {
-                smallest = std::min({smallest, comparison.ratio[s], comparison.lowest[s]});
-                largest = std::max({largest, comparison.ratio[s], comparison.highest[s]});
+    for (const Item& item : block)
+        for (std::size_t s = 0; s < item.comparison->ratio.size(); ++s)
+            if (item.kind == Item::line && !std::isnan(item.comparison->ratio[s]) && item.comparison->ratio[s] > 0) {
+                smallest = std::min({smallest, item.comparison->ratio[s], item.comparison->lowest[s]});
+                largest = std::max({largest, item.comparison->ratio[s], item.comparison->highest[s]});
             }
     return {std::max(-8, int(std::floor(std::log2(smallest)))), std::min(12, int(std::ceil(std::log2(largest))))};
 }
 
 std::string tickLabel(int power)
 {
-    return power >= 0 ? format("%d", 1 << power) : format("%g", std::ldexp(1.0, power));
+    return power >= 0 ? format("%d", 1 << power) : format("1/%d", 1 << -power);
 }
 
 } // namespace
@@ -249,12 +260,12 @@ std::string table(const Report& report)
 
 ChartSize chartSize(const Report& report)
 {
-    const std::vector<std::vector<Item>> columns = columnsOf(report);
+    const std::vector<Column> columns = columnsOf(report);
     int tallest = 0;
-    for (const std::vector<Item>& column : columns)
-        tallest = std::max(tallest, blockHeight(column, report));
+    for (const Column& column : columns)
+        tallest = std::max(tallest, columnHeight(column, report));
     const int width = std::max(int(columns.size()) * columnWidth(report), 2 * layout::margin + Canvas::textWidth(std::string(110, 'x')));
-    return {width, layout::header + layout::axisLabels + tallest + layout::margin};
+    return {width, layout::header + tallest + layout::margin};
 }
 
 std::vector<uint8_t> chart(const Report& report)
@@ -272,58 +283,60 @@ std::vector<uint8_t> chart(const Report& report)
         legendX += 32 + Canvas::textWidth(label) + 36;
     }
     canvas.text(layout::margin, 70,
-                format("Bar: the peer's time over zevra's, median of %d interleaved samples (log scale; right of 1, "
-                       "zevra is faster). Whisker: lowest to highest over the exports.",
+                format("Bar: the peer's time over zevra's, median of %d interleaved samples, on a log scale per family: "
+                       "right of 1, zevra is faster. Whisker: lowest to highest over the exports.",
                        report.rounds),
                 colours::axis);
 
-    const Axis axis = axisOf(report);
-    const std::vector<std::vector<Item>> columns = columnsOf(report);
+    const std::vector<Column> columns = columnsOf(report);
     const int labels = labelWidth(report), lineH = lineHeight(report);
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const int left = int(c) * columnWidth(report) + layout::margin;
         const int x0 = left + labels, x1 = x0 + layout::plotWidth;
-        const int top = layout::header + layout::axisLabels, bottom = top + blockHeight(columns[c], report);
-        const auto at = [&](double ratio) { return x0 + int(std::lround(axis.position(ratio) * (x1 - x0))); };
-        for (int power = axis.low; power <= axis.high; ++power) {
-            const int x = at(std::ldexp(1.0, power));
-            const std::string label = tickLabel(power);
-            canvas.vertical(x, top - 4, bottom, power == 0 ? colours::one : colours::grid);
-            canvas.text(x - Canvas::textWidth(label) / 2, top - 24, label, power == 0 ? colours::one : colours::axis);
-        }
-        canvas.vertical(at(1.0) + 1, top - 4, bottom, colours::one);
-
-        int y = top;
-        for (const Item& item : columns[c]) {
-            const Comparison& comparison = *item.comparison;
-            switch (item.kind) {
-            case Item::family:
-                canvas.text(left, y + 10, comparison.family, colours::ink);
-                canvas.horizontal(left, x1, y + 28, colours::axis);
-                break;
-            case Item::group:
-                canvas.text(left + 8, y + 6, comparison.function, colours::ink);
-                break;
-            case Item::line: {
-                canvas.text(left + 24, y + (lineH - layout::lineGap - Canvas::textHeight()) / 2, lineLabel(comparison), colours::axis);
-                for (int s = 0; s < sizes && s < int(comparison.ratio.size()); ++s) {
-                    const double ratio = comparison.ratio[std::size_t(s)];
-                    if (std::isnan(ratio))
-                        continue;
-                    const int barTop = y + s * (layout::barHeight + layout::barGap), middle = barTop + layout::barHeight / 2;
-                    canvas.fill(std::min(at(1.0), at(ratio)), barTop, std::max(at(1.0), at(ratio)), barTop + layout::barHeight - 1,
-                                uint8_t(colours::firstSize + s % 4));
-                    if (comparison.exports > 1) {
-                        const int from = at(comparison.lowest[std::size_t(s)]), to = at(comparison.highest[std::size_t(s)]);
-                        canvas.horizontal(from, to, middle, colours::whisker);
-                        canvas.vertical(from, middle - 1, middle + 1, colours::whisker);
-                        canvas.vertical(to, middle - 1, middle + 1, colours::whisker);
+        int y = layout::header;
+        for (const std::vector<Item>& block : columns[c]) {
+            // Each family on an axis of its own: its ticks beside its heading, its grid over its lines.
+            const Axis axis = axisOf(block);
+            const auto at = [&](double ratio) { return x0 + int(std::lround(axis.position(ratio) * (x1 - x0))); };
+            const int gridTop = y + layout::familyHeading - 6, bottom = y + blockHeight(block, report);
+            for (int power = axis.low; power <= axis.high; ++power) {
+                const int x = at(std::ldexp(1.0, power));
+                const std::string label = tickLabel(power);
+                canvas.vertical(x, gridTop, bottom, power == 0 ? colours::one : colours::grid);
+                canvas.text(x - Canvas::textWidth(label) / 2, y + 10, label, power == 0 ? colours::one : colours::axis);
+            }
+            canvas.vertical(at(1.0) + 1, gridTop, bottom, colours::one);
+            for (const Item& item : block) {
+                const Comparison& comparison = *item.comparison;
+                switch (item.kind) {
+                case Item::family:
+                    canvas.text(left, y + 10, comparison.family, colours::ink);
+                    canvas.horizontal(left, x1, gridTop, colours::axis);
+                    break;
+                case Item::group:
+                    canvas.text(left + 8, y + 6, comparison.function, colours::ink);
+                    break;
+                case Item::line: {
+                    canvas.text(left + 24, y + (lineH - layout::lineGap - Canvas::textHeight()) / 2, lineLabel(comparison), colours::axis);
+                    for (int s = 0; s < sizes && s < int(comparison.ratio.size()); ++s) {
+                        const double ratio = comparison.ratio[std::size_t(s)];
+                        if (std::isnan(ratio))
+                            continue;
+                        const int barTop = y + s * (layout::barHeight + layout::barGap), middle = barTop + layout::barHeight / 2;
+                        canvas.fill(std::min(at(1.0), at(ratio)), barTop, std::max(at(1.0), at(ratio)),
+                                    barTop + layout::barHeight - 1, uint8_t(colours::firstSize + s % 4));
+                        if (comparison.exports > 1) {
+                            const int from = at(comparison.lowest[std::size_t(s)]), to = at(comparison.highest[std::size_t(s)]);
+                            canvas.horizontal(from, to, middle, colours::whisker);
+                            canvas.vertical(from, middle - 1, middle + 1, colours::whisker);
+                            canvas.vertical(to, middle - 1, middle + 1, colours::whisker);
+                        }
                     }
+                    break;
                 }
-                break;
+                }
+                y += itemHeight(item, report);
             }
-            }
-            y += itemHeight(item, report);
         }
     }
     return canvas.png();

@@ -518,7 +518,8 @@ std::vector<Comparison> reductionComparisons(std::vector<std::string>& notes)
         else
             unsetenv("OPENBLAS_CORETYPE");
         setenv("OPENBLAS_NUM_THREADS", "1", 1);
-        std::string command = "'";
+        // exec: the child's own status, a signal included, reaches pclose.
+        std::string command = "exec '";
         command.append(self).append("' --openblas-child '").append(core.name).append("' --rounds ").append(std::to_string(rounds));
         FILE* child = popen(command.c_str(), "r");
         std::string output;
@@ -532,9 +533,9 @@ std::vector<Comparison> reductionComparisons(std::vector<std::string>& notes)
                 notes.push_back("OpenBLAS (Debian's libopenblas-dev) was not found: the reductions are left out.");
                 break;
             }
-            notes.push_back("OpenBLAS run " + which + " did not finish here (" +
-                            (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "status " + std::to_string(status)) +
-                            "): those rows are left out.");
+            const std::string why = WIFSIGNALED(status) ? std::string(strsignal(WTERMSIG(status)))
+                                                        : "status " + std::to_string(status);
+            notes.push_back("OpenBLAS run " + which + " did not finish here (" + why + "): its rows are left out.");
             continue;
         }
         std::istringstream lines(output);
@@ -614,6 +615,11 @@ std::string processorName()
                            : std::string("this processor");
     while (!name.empty() && name.back() == '\0')
         name.pop_back();
+    zevCpuMicroarchitecture microarchitecture;
+    length = sizeof text;
+    if (zevLibrary_GetCpuMicroarchitecture(&microarchitecture) == zevStatusOk && microarchitecture != zevCpuMicroarchitectureUnknown &&
+        zevLibrary_GetString(zevEnumerationCpuMicroarchitecture, zev32u(microarchitecture), text, &length) == zevStatusOk)
+        name += ", " + std::string(text, strnlen(text, length));
     unsigned eax, ebx, ecx, edx;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
         const unsigned family = (eax >> 8) & 0xF, model = (eax >> 4) & 0xF;
