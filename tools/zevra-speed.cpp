@@ -54,13 +54,13 @@ const char usage[] =
     "Usage: zevra-speed [--rounds N] [--table FILE] [--chart FILE] [--readme FILE]\n"
     "\n"
     "Times each family of zevra's functions against what a user would run instead, every contender\n"
-    "of a row in turn with the others, N rounds (default 9), and reports the medians' ratios: the\n"
+    "of a row in turn with the others, N rounds (default 21), and reports the medians' ratios: the\n"
     "element-wise functions against plain loops, exp/log/sin/tan against glibc, libmvec and SLEEF,\n"
     "the reductions against OpenBLAS (one child process per OpenBLAS core type), the generator\n"
     "against std::mt19937, at 1 K, 64 K and 4 M elements. Pin it to the processors to time on:\n"
     "    taskset -c 2,3 zevra-speed --readme README.md --chart docs/speed.png\n"
     "\n"
-    "  --rounds N     samples per median (default 9)\n"
+    "  --rounds N     samples per median (default 21)\n"
     "  --table FILE   write the Markdown table to FILE (default: standard output, unless --readme is given)\n"
     "  --chart FILE   write the chart as a PNG\n"
     "  --readme FILE  replace the table in FILE, between the lines\n"
@@ -74,7 +74,7 @@ const std::vector<long> sizes(std::begin(bench::sizes), std::end(bench::sizes));
 constexpr double sampleSeconds = 0.002;
 constexpr double notMeasured = std::numeric_limits<double>::quiet_NaN();
 
-int rounds = 9;
+int rounds = 21;
 
 // ---- Timing
 
