@@ -232,8 +232,16 @@ std::vector<Row<Function>> rowsHere(const DispatchEntry<Function>* table, Functi
         else if (kind && twin && measure::needsTwin(*row) && measure::thisMachineRuns("fma"))
             found.push_back({std::string(kind->name) + " (FMA3 twin)", kind->generation, twin});
         if (isGenericRow(*row))
-            return found;
+            break;
     }
+    // In the order of the generations, the same in every row of the report.
+    const auto rank = [](const Generation* generation) {
+        return std::find(std::begin(generations::all), std::end(generations::all), generation) - std::begin(generations::all);
+    };
+    std::stable_sort(found.begin(), found.end(), [&](const Row<Function>& a, const Row<Function>& b) {
+        return rank(a.generation) < rank(b.generation);
+    });
+    return found;
 }
 
 // ---- Element-wise functions against plain loops
@@ -371,15 +379,19 @@ std::vector<Comparison> mathComparisons(std::vector<std::string>& notes)
 
 // OpenBLAS's core types, as OPENBLAS_CORETYPE names them, and the rows that meet each: what
 // OpenBLAS runs on the processors of that generation. The portable rows meet Prescott, the core
-// type OpenBLAS takes for an x86-64 processor it does not know. Empty: OpenBLAS's own choice for
-// this machine, against the export as zevLibrary_Init chose its row here.
+// type OpenBLAS takes for an x86-64 processor it does not know. The Bulldozer kernels run on
+// Piledriver processors too (their chain reaches the Bulldozer generation), where OpenBLAS runs
+// its Piledriver kernels; those use FMA3, while its Bulldozer kernels use FMA4, which processors
+// made today lack. Empty: OpenBLAS's own choice for this machine, against the export as
+// zevLibrary_Init chose its row here.
 struct CoreType {
     const char* name;
     const Generation* generation;
 };
 const CoreType coreTypes[] = {
     {"Prescott", &generations::portable}, {"Nehalem", &generations::nehalem}, {"Sandybridge", &generations::sandybridge},
-    {"Bulldozer", &generations::bulldozer}, {"Atom", &generations::bonnell}, {"", nullptr},
+    {"Bulldozer", &generations::bulldozer}, {"Piledriver", &generations::bulldozer}, {"Atom", &generations::bonnell},
+    {"", nullptr},
 };
 
 struct OpenBlas {
