@@ -57,7 +57,7 @@ const plot::Colour sizeColours[] = {{31, 119, 180}, {255, 127, 14}, {44, 160, 44
 
 std::vector<plot::Colour> palette()
 {
-    std::vector<plot::Colour> entries = {{255, 255, 255}, {0, 0, 0}, {225, 225, 225}, {110, 110, 110}, {200, 0, 0}, {40, 40, 40}};
+    std::vector<plot::Colour> entries = {{255, 255, 255}, {0, 0, 0}, {225, 225, 225}, {110, 110, 110}, {200, 0, 0}, {120, 120, 120}};
     entries.insert(entries.end(), std::begin(sizeColours), std::end(sizeColours));
     return entries;
 }

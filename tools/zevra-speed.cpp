@@ -552,6 +552,7 @@ std::vector<Comparison> reductionComparisons(std::vector<std::string>& notes)
         }
         std::istringstream lines(output);
         std::string line;
+        const std::size_t before = all.size();
         while (std::getline(lines, line)) {
             const std::vector<std::string> fields = split(line, '\t');
             if (fields.size() != 3 + sizes.size())
@@ -562,6 +563,8 @@ std::vector<Comparison> reductionComparisons(std::vector<std::string>& notes)
             comparison.lowest = comparison.highest = comparison.ratio;
             all.push_back(std::move(comparison));
         }
+        if (all.size() == before)
+            notes.push_back("OpenBLAS run " + which + " gave no rows.");
     }
     unsetenv("OPENBLAS_CORETYPE");
     // Grouped by export, the export's own row first.
