@@ -394,6 +394,26 @@ const CoreType coreTypes[] = {
     {"", nullptr},
 };
 
+// X(export, its OpenBLAS peer)
+#define ZEVRA_REDUCTIONS(X)                            \
+    X(zevCore_DotProduct_V32fV32f_S32f, blasDot)       \
+    X(zevCore_DotProduct_V64fV64f_S64f, blasDot)       \
+    X(zevCore_SumSquares_V32f_S32f, blasSquares)       \
+    X(zevCore_SumSquares_V64f_S64f, blasSquares)
+
+// Whether a reduction has a row of the core type's generation that runs here (or, for OpenBLAS's
+// own choice, always): a child for a core type without one would time nothing.
+bool meetsRowHere(const CoreType& core)
+{
+    bool any = !core.generation;
+#define ZEVRA_REDUCTION(name, peer)                                                      \
+    for (const auto& row : rowsHere(tables::name, bulldozer_fma3::name))                  \
+        any |= row.generation == core.generation;
+    ZEVRA_REDUCTIONS(ZEVRA_REDUCTION)
+#undef ZEVRA_REDUCTION
+    return any;
+}
+
 struct OpenBlas {
     float (*sdot)(int, const float*, int, const float*, int);
     double (*ddot)(int, const double*, int, const double*, int);
@@ -482,17 +502,10 @@ int reductionChild(const CoreType& core)
         for (Comparison& comparison : run(contest))
             all.push_back(std::move(comparison));
     };
-    using Dot32 = decltype(zevCore_DotProduct_V32fV32f_S32f);
-    using Dot64 = decltype(zevCore_DotProduct_V64fV64f_S64f);
-    using Squares32 = decltype(zevCore_SumSquares_V32f_S32f);
-    using Squares64 = decltype(zevCore_SumSquares_V64f_S64f);
-#define ZEVRA_REDUCTION(name, Type, peer)                                                                             \
-    add(reductionContest<Type>(#name, tables::name, bulldozer_fma3::name, ::name, slots.name, static_cast<Type*>(peer), \
-                               core));
-    ZEVRA_REDUCTION(zevCore_DotProduct_V32fV32f_S32f, Dot32, blasDot)
-    ZEVRA_REDUCTION(zevCore_DotProduct_V64fV64f_S64f, Dot64, blasDot)
-    ZEVRA_REDUCTION(zevCore_SumSquares_V32f_S32f, Squares32, blasSquares)
-    ZEVRA_REDUCTION(zevCore_SumSquares_V64f_S64f, Squares64, blasSquares)
+#define ZEVRA_REDUCTION(name, peer)                                                                              \
+    add(reductionContest<decltype(::name)>(#name, tables::name, bulldozer_fma3::name, ::name, slots.name,          \
+                                           static_cast<decltype(::name)*>(peer), core));
+    ZEVRA_REDUCTIONS(ZEVRA_REDUCTION)
 #undef ZEVRA_REDUCTION
     for (const Comparison& comparison : all) {
         std::printf("%s\t%s\t%s", comparison.function.c_str(), comparison.ours.c_str(), comparison.peer.c_str());
@@ -524,6 +537,8 @@ std::vector<Comparison> reductionComparisons(std::vector<std::string>& notes)
     self[length] = 0;
     std::vector<Comparison> all;
     for (const CoreType& core : coreTypes) {
+        if (!meetsRowHere(core))
+            continue;
         // The child inherits the environment: OpenBLAS reads it when the child loads it.
         if (*core.name)
             setenv("OPENBLAS_CORETYPE", core.name, 1);
