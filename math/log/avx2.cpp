@@ -11,7 +11,7 @@
 
 namespace zevra::avx2 {
 
-ZEVRA_MATH_IMPLEMENTATION(zevMath_Log_V64f_V64f, (math::Blocks{.vectors = 7, .alignment = 32, .ordinaryShortcut = true}),
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Log_V64f_V64f, (math::Blocks{.vectors = 12, .alignment = 32, .ordinaryShortcut = true}),
                           math::Logarithm<simd::Avx2, math::log::reference>,
                           math::Logarithm<simd::Scalar, math::log::reference>)
 
