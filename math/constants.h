@@ -98,57 +98,16 @@ struct Parked {
     }
 };
 
-// The operand x of a block's Horner steps, which stays the same through them, held in memory and
-// read by each step's product as its memory operand. The registers then hold only the chains p
-// and the step's coefficient, so that a block can run as many independent chains as there are
-// registers: with x in registers too, a block has half as many chains, and the processor, with a
-// product and a sum of several cycles each per step, waits on them rather than working. Left to
-// itself, the compiler keeps x in registers and spills the chains instead.
+// One Horner step, p = p * x + coefficient, across the N vectors of a block. The barriers keep
+// the compiler from regrouping the independent chains into one chain after another, which
+// would leave the processor a single chain to work on.
 template <class L, std::size_t N>
-struct HornerOperand {
-    using D = typename L::D;
-    Parked<L, N> held;
-
-    ZEVRA_ALWAYS_INLINE explicit HornerOperand(const D (&x)[N]) { held.park(x); }
-
-    // p * x for vector v: the lanes type's product from memory where it has one (an unfused one
-    // only: a fused type's mulAdd must see the product), else a load and the product.
-    ZEVRA_ALWAYS_INLINE D times(D p, std::size_t v) const
-    {
-        const double* x = held.slots + v * L::lanes;
-        if constexpr (requires { L::mulByStored(p, x); })
-            return L::mulByStored(p, x);
-        else
-            return L::mul(p, L::loadAligned(x));
-    }
-    ZEVRA_ALWAYS_INLINE D operator[](std::size_t v) const { return L::loadAligned(held.slots + v * L::lanes); }
-};
-
-// p * x + c, mulAdd's step, with x an array of vectors or a HornerOperand.
-template <class L, std::size_t N>
-ZEVRA_ALWAYS_INLINE typename L::D hornerProduct(typename L::D p, const typename L::D (&x)[N], std::size_t v, typename L::D c)
-{
-    return L::mulAdd(p, x[v], c);
-}
-template <class L, std::size_t N>
-ZEVRA_ALWAYS_INLINE typename L::D hornerProduct(typename L::D p, const HornerOperand<L, N>& x, std::size_t v, typename L::D c)
-{
-    if constexpr (L::fused)
-        return L::mulAdd(p, x[v], c);
-    else
-        return L::add(x.times(p, v), c); // mulAdd, rounded twice
-}
-
-// One Horner step, p = p * x + coefficient, across the N vectors of a block; x is an array of
-// vectors or a HornerOperand. The barriers keep the compiler from regrouping the independent
-// chains into one chain after another, which would leave the processor a single chain to work on.
-template <class L, std::size_t N, class X>
-ZEVRA_ALWAYS_INLINE void hornerStep(typename L::D (&p)[N], const X& x, double coefficient)
+ZEVRA_ALWAYS_INLINE void hornerStep(typename L::D (&p)[N], const typename L::D (&x)[N], double coefficient)
 {
     const typename L::D c = shared<L, N>(L::constant(coefficient));
     ZEVRA_EACH_REGISTER
     for (std::size_t v = 0; v < N; ++v) {
-        p[v] = hornerProduct<L, N>(p[v], x, v, c);
+        p[v] = L::mulAdd(p[v], x[v], c);
         if constexpr (N > 1)
             L::barrier(p[v]);
     }
@@ -157,46 +116,21 @@ ZEVRA_ALWAYS_INLINE void hornerStep(typename L::D (&p)[N], const X& x, double co
 // x + x^2 (c[n-1] + c[n-2] x + ... + c[0] x^(n-1)), the form of e^r - 1 and of ln(1 + f), for the
 // N vectors of a block: the Horner steps from c[0], the highest coefficient, then a product by x
 // rounded on its own in every implementation, then the product by x and the sum with x as the
-// one step that the fused kernels fuse. Where x is held for the steps is the function's choice
-// (HornerOperand; measured per function, it changes no result): in memory where the block has
-// more chains than the registers hold both for, or where the compiler, left to itself, would
-// spill the chains instead.
-enum class OperandIn { registers, memory };
-
-template <class L, OperandIn operand, std::size_t N, std::size_t n>
+// one step that the fused kernels fuse.
+template <class L, std::size_t N, std::size_t n>
 ZEVRA_ALWAYS_INLINE void linearPlusSquareTimes(const double (&c)[n], const typename L::D (&x)[N], typename L::D (&p)[N])
 {
     const typename L::D highest = shared<L, N>(L::constant(c[0]));
-    if constexpr (N > 1 && operand == OperandIn::memory) {
-        const HornerOperand<L, N> held(x);
-        {
-            const typename L::D next = shared<L, N>(L::constant(c[1]));
-            ZEVRA_EACH_REGISTER
-            for (std::size_t v = 0; v < N; ++v) {
-                p[v] = hornerProduct<L, N>(highest, held, v, next);
-                L::barrier(p[v]);
-            }
-        }
-        ZEVRA_EACH_STEP
-        for (std::size_t i = 2; i < n; ++i)
-            hornerStep<L>(p, held, c[i]);
-        ZEVRA_EACH_REGISTER
-        for (std::size_t v = 0; v < N; ++v) {
-            p[v] = L::mul(p[v], held[v]);
-            p[v] = L::mulAdd(p[v], held[v], held[v]);
-        }
-    } else {
-        ZEVRA_EACH_REGISTER
-        for (std::size_t v = 0; v < N; ++v)
-            p[v] = highest;
-        ZEVRA_EACH_STEP
-        for (std::size_t i = 1; i < n; ++i)
-            hornerStep<L>(p, x, c[i]);
-        ZEVRA_EACH_REGISTER
-        for (std::size_t v = 0; v < N; ++v) {
-            p[v] = L::mul(p[v], x[v]);
-            p[v] = L::mulAdd(p[v], x[v], x[v]);
-        }
+    ZEVRA_EACH_REGISTER
+    for (std::size_t v = 0; v < N; ++v)
+        p[v] = highest;
+    ZEVRA_EACH_STEP
+    for (std::size_t i = 1; i < n; ++i)
+        hornerStep<L>(p, x, c[i]);
+    ZEVRA_EACH_REGISTER
+    for (std::size_t v = 0; v < N; ++v) {
+        p[v] = L::mul(p[v], x[v]);
+        p[v] = L::mulAdd(p[v], x[v], x[v]);
     }
 }
 

@@ -74,14 +74,6 @@ struct AvxDoubles {
     ZEVRA_ALWAYS_INLINE static F div(F a, F b) { return _mm256_div_ps(a, b); }
     ZEVRA_ALWAYS_INLINE static D mulAdd(D a, D b, D c) { return _mm256_add_pd(_mm256_mul_pd(a, b), c); }
     ZEVRA_ALWAYS_INLINE static F mulAdd(F a, F b, F c) { return _mm256_add_ps(_mm256_mul_ps(a, b), c); }
-    // a times the aligned vector at p, read by the product itself as its memory operand: written
-    // out, so that the compiler cannot load the vector into a register of its own instead.
-    ZEVRA_ALWAYS_INLINE static D mulByStored(D a, const double* p)
-    {
-        D result;
-        asm("vmulpd %1, %2, %0" : "=x"(result) : "m"(*reinterpret_cast<const D*>(p)), "x"(a));
-        return result;
-    }
     // Four doubles narrowed into one 128-bit register of floats, estimated there, widened back.
     ZEVRA_ALWAYS_INLINE static D reciprocalEstimate(D a) { return _mm256_cvtps_pd(_mm_rcp_ps(_mm256_cvtpd_ps(a))); }
 

@@ -126,7 +126,7 @@ struct Exponential {
         Parked<L, N> parked;
         if constexpr (N > 1)
             parked.park(t);
-        linearPlusSquareTimes<L, OperandIn::registers>(coefficients, r, p); // e^r - 1
+        linearPlusSquareTimes<L>(coefficients, r, p); // e^r - 1
         if constexpr (N > 1)
             parked.unpark(t);
         const I maxScale = shared<L, N>(L::integer(MAX_SCALE)), minScale = shared<L, N>(L::integer(MIN_SCALE));

@@ -5,7 +5,6 @@
 // subtraction), so every input gives the reference's bits: the elements before the first aligned
 // block take the reference's one-lane path, and those after the last block one more block, padded
 // (math/walk.h). A block of positive normal numbers skips the normalisation and the special values.
-// Twelve vectors per block, the polynomial's operand held in memory (math/constants.h).
 #include "math/log/logarithm.h"
 #include "math/walk.h"
 #include "simd/avx2.h"
@@ -13,7 +12,7 @@
 
 namespace zevra::avx2 {
 
-ZEVRA_MATH_IMPLEMENTATION(zevMath_Log_V64f_V64f, (math::Blocks{.vectors = 12, .alignment = 32, .ordinaryShortcut = true, .paddedTail = true}),
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Log_V64f_V64f, (math::Blocks{.vectors = 7, .alignment = 32, .ordinaryShortcut = true, .paddedTail = true}),
                           math::Logarithm<simd::Avx2, math::log::reference>,
                           math::Logarithm<simd::Scalar, math::log::reference>)
 

@@ -149,7 +149,7 @@ struct Logarithm {
         Parked<L, N> parked; // the exponents, until the reconstruction
         if constexpr (N > 1)
             parked.park(k);
-        linearPlusSquareTimes<L, OperandIn::memory>(coefficients, f, q); // ln(1 + f)
+        linearPlusSquareTimes<L>(coefficients, f, q); // ln(1 + f)
         if constexpr (N > 1)
             parked.unpark(k);
         constexpr double leadingPart = ln2Leading(variant.ln2), trailingPart = ln2Trailing(variant.ln2);
