@@ -59,14 +59,63 @@ constexpr const char* sanitizers = ZEVRA_SANITIZERS;
 constexpr const char* sanitizers = nullptr;
 #endif
 
-// The interface's size: 91 functions, 54 of them computational (the export list).
+// The linker version script: its one version node, and the patterns of the names it exports.
+struct VersionScript {
+    std::string node;
+    std::vector<std::string> patterns;
+};
+
+VersionScript readVersionScript()
+{
+    std::ifstream file(ZEVRA_VERSION_SCRIPT_PATH);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string script = std::regex_replace(text.str(), std::regex(R"(/\*[^*]*\*+([^/*][^*]*\*+)*/)"), "");
+    VersionScript result;
+    std::smatch node;
+    if (std::regex_search(script, node, std::regex(R"((\w[\w.]*)\s*\{\s*global:([^;}]*(;[^;}:]*)*?)\s*local:)")))
+        result.node = node[1];
+    else
+        return result;
+    std::istringstream patterns(std::regex_replace(std::string(node[2]), std::regex(";"), " "));
+    for (std::string pattern; patterns >> pattern;)
+        result.patterns.push_back(pattern);
+    return result;
+}
+
+// Whether name matches a version script's glob, of which the library's uses only a trailing *.
+bool matches(const std::string& name, const std::string& pattern)
+{
+    if (!pattern.empty() && pattern.back() == '*')
+        return name.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+    return name == pattern;
+}
+
+// The interface's size: 91 functions, 54 of them computational (the export list), every one
+// exported under the version node of the linker's version script (its default version, @@), and
+// nothing else exported.
 TEST(SharedLibrary, ExportsExactlyThePublicFunctions)
 {
     const std::set<std::string> declared = declaredFunctions();
     ASSERT_EQ(declared.size(), 91u);
     EXPECT_EQ(zevra::computationalExportCount, 54u);
-    const std::set<std::string> exported = lines(run("nm -D --defined-only --format=just-symbols " + library));
-    EXPECT_EQ(exported, declared);
+
+    const VersionScript script = readVersionScript();
+    ASSERT_EQ(script.node, "ZEVRA_0.9") << ZEVRA_VERSION_SCRIPT_PATH;
+    ASSERT_FALSE(script.patterns.empty());
+    std::set<std::string> versioned;
+    for (const std::string& name : declared) {
+        bool covered = false;
+        for (const std::string& pattern : script.patterns)
+            covered = covered || matches(name, pattern);
+        EXPECT_TRUE(covered) << name << " is not in the global list of " << script.node;
+        versioned.insert(name + "@@" + script.node);
+    }
+    // The node itself is an absolute symbol of the dynamic symbol table, without a version.
+    versioned.insert(script.node);
+    const std::set<std::string> exported =
+        lines(run("nm -D --defined-only --with-symbol-versions --format=just-symbols " + library));
+    EXPECT_EQ(exported, versioned);
 }
 
 // Whether an ELF file's GNU property note claims indirect-branch tracking (IBT).
