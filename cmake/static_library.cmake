@@ -1,0 +1,21 @@
+# libzevra.a: one object (cmake/combine_objects.cmake) made of every object of the library, in
+# which only the public functions remain global. The same code as libzevra.so: the same dispatch
+# and the same one-jump entry points, filled by zevLibrary_Init.
+set(zevra_static_dir ${PROJECT_BINARY_DIR}/static)
+file(GENERATE OUTPUT ${zevra_static_dir}/objects.rsp CONTENT "$<JOIN:$<TARGET_OBJECTS:zevra_objects>,\n>\n")
+add_custom_command(OUTPUT ${zevra_static_dir}/zevra.o
+    COMMAND ${CMAKE_COMMAND} -DLINKER=${CMAKE_LINKER} -DOBJCOPY=${CMAKE_OBJCOPY} -DREADELF=${CMAKE_READELF}
+        -DOBJECTS=${zevra_static_dir}/objects.rsp -DOUTPUT=${zevra_static_dir}/zevra.o
+        -P ${PROJECT_SOURCE_DIR}/cmake/combine_objects.cmake
+    DEPENDS $<TARGET_OBJECTS:zevra_objects> ${zevra_static_dir}/objects.rsp ${PROJECT_SOURCE_DIR}/cmake/combine_objects.cmake
+    COMMENT "Combining the library's objects into static/zevra.o"
+    VERBATIM)
+add_library(zevra_static STATIC ${zevra_static_dir}/zevra.o)
+add_library(zevra::zevra_static ALIAS zevra_static)
+target_include_directories(zevra_static PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+set_target_properties(zevra_static PROPERTIES OUTPUT_NAME zevra LINKER_LANGUAGE C)
+# No time stamps, owners or modes in the archive, whatever the binutils' default (D).
+set(CMAKE_C_ARCHIVE_CREATE "<CMAKE_AR> qcD <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_C_ARCHIVE_APPEND "<CMAKE_AR> qD <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_C_ARCHIVE_FINISH "<CMAKE_RANLIB> -D <TARGET>")
