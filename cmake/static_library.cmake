@@ -2,9 +2,16 @@
 # which only the public functions remain global. The same code as libzevra.so: the same dispatch
 # and the same one-jump entry points, filled by zevLibrary_Init.
 set(zevra_static_dir ${PROJECT_BINARY_DIR}/static)
+# GNU binutils, whatever the compiler: lld cannot dissolve section groups in a relocatable link.
+find_program(ZEVRA_GNU_LD NAMES ld.bfd)
+find_program(ZEVRA_GNU_OBJCOPY NAMES objcopy)
+find_program(ZEVRA_GNU_READELF NAMES readelf)
+if(NOT ZEVRA_GNU_LD OR NOT ZEVRA_GNU_OBJCOPY OR NOT ZEVRA_GNU_READELF)
+    message(FATAL_ERROR "libzevra.a needs GNU binutils: ld.bfd, objcopy and readelf")
+endif()
 file(GENERATE OUTPUT ${zevra_static_dir}/objects.rsp CONTENT "$<JOIN:$<TARGET_OBJECTS:zevra_objects>,\n>\n")
 add_custom_command(OUTPUT ${zevra_static_dir}/zevra.o
-    COMMAND ${CMAKE_COMMAND} -DLINKER=${CMAKE_LINKER} -DOBJCOPY=${CMAKE_OBJCOPY} -DREADELF=${CMAKE_READELF}
+    COMMAND ${CMAKE_COMMAND} -DLINKER=${ZEVRA_GNU_LD} -DOBJCOPY=${ZEVRA_GNU_OBJCOPY} -DREADELF=${ZEVRA_GNU_READELF}
         -DOBJECTS=${zevra_static_dir}/objects.rsp -DOUTPUT=${zevra_static_dir}/zevra.o
         -P ${PROJECT_SOURCE_DIR}/cmake/combine_objects.cmake
     DEPENDS $<TARGET_OBJECTS:zevra_objects> ${zevra_static_dir}/objects.rsp ${PROJECT_SOURCE_DIR}/cmake/combine_objects.cmake
