@@ -7,10 +7,10 @@
 # none of its definitions can take the place of one of ours.
 #
 # --force-group-allocation dissolves the section groups of inline functions and templates. Left
-# in place, a group would still be merged by its signature with a program's group of the same
-# name, whatever the symbol's binding: a program's copy of an inline function, compiled for
-# baseline x86-64 or for other instruction sets, could then replace the one a kernel was built
-# with, or the other way round.
+# in place, a group would still be merged by its name with a program's group of the same name,
+# whatever the binding of its symbol: the linker keeps one of the two, so that a program's copy
+# of an inline function, compiled for other instruction sets, would replace the library's (or
+# the other way round), or the link would fail on a reference into the group it dropped.
 cmake_minimum_required(VERSION 3.25)
 
 function(run)

@@ -230,6 +230,8 @@ TEST(StaticLibrary, DefinesExactlyThePublicFunctionsAndNothingElseGlobal)
     EXPECT_EQ(lines(run("nm --extern-only --defined-only --format=just-symbols " + archive + " | grep -v ':$'")),
               declaredFunctions());
     // The rest it takes from libc (and the linker's own table), as libzevra.so does.
+    if (sanitizers)
+        GTEST_SKIP() << "built with -fsanitize=" << sanitizers << ": libzevra.a calls the sanitizer runtimes";
     std::set<std::string> allowed = fromLibc;
     allowed.insert("_GLOBAL_OFFSET_TABLE_");
     for (const std::string& symbol : lines(run("nm --undefined-only --format=just-symbols " + archive + " | grep -v ':$'")))
@@ -237,8 +239,9 @@ TEST(StaticLibrary, DefinesExactlyThePublicFunctionsAndNothingElseGlobal)
 }
 
 // A section group (an inline function's or a template's code) is merged by its name with a
-// program's group of the same name, whatever the binding of its symbol: the program's copy,
-// built for other instruction sets, could replace the library's or the other way round.
+// program's group of the same name, whatever the binding of its symbol: the linker keeps one, so
+// the program's copy, built for other instruction sets, would replace the library's or the other
+// way round, or the link fail on a reference into the dropped group.
 TEST(StaticLibrary, HasNoSectionGroups)
 {
     const std::string groups = run("readelf -gW " + archive);
