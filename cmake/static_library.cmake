@@ -9,12 +9,20 @@ find_program(ZEVRA_GNU_READELF NAMES readelf)
 if(NOT ZEVRA_GNU_LD OR NOT ZEVRA_GNU_OBJCOPY OR NOT ZEVRA_GNU_READELF)
     message(FATAL_ERROR "libzevra.a needs GNU binutils: ld.bfd, objcopy and readelf")
 endif()
+# What stays global: the public functions, by name. Not every symbol of default visibility: the
+# templates of the C++ library have it too, and an unoptimised build leaves them out of line.
+include(${CMAKE_CURRENT_LIST_DIR}/public_functions.cmake)
+zevra_public_functions(zevra_exports)
+list(JOIN zevra_exports "\n" zevra_exports)
+file(CONFIGURE OUTPUT ${zevra_static_dir}/exports.txt CONTENT "${zevra_exports}\n")
 file(GENERATE OUTPUT ${zevra_static_dir}/objects.rsp CONTENT "$<JOIN:$<TARGET_OBJECTS:zevra_objects>,\n>\n")
 add_custom_command(OUTPUT ${zevra_static_dir}/zevra.o
     COMMAND ${CMAKE_COMMAND} -DLINKER=${ZEVRA_GNU_LD} -DOBJCOPY=${ZEVRA_GNU_OBJCOPY} -DREADELF=${ZEVRA_GNU_READELF}
-        -DOBJECTS=${zevra_static_dir}/objects.rsp -DOUTPUT=${zevra_static_dir}/zevra.o
+        -DOBJECTS=${zevra_static_dir}/objects.rsp -DEXPORTS=${zevra_static_dir}/exports.txt
+        -DOUTPUT=${zevra_static_dir}/zevra.o
         -P ${PROJECT_SOURCE_DIR}/cmake/combine_objects.cmake
-    DEPENDS $<TARGET_OBJECTS:zevra_objects> ${zevra_static_dir}/objects.rsp ${PROJECT_SOURCE_DIR}/cmake/combine_objects.cmake
+    DEPENDS $<TARGET_OBJECTS:zevra_objects> ${zevra_static_dir}/objects.rsp ${zevra_static_dir}/exports.txt
+        ${PROJECT_SOURCE_DIR}/cmake/combine_objects.cmake
     COMMENT "Combining the library's objects into static/zevra.o"
     VERBATIM)
 add_library(zevra_static STATIC ${zevra_static_dir}/zevra.o)
