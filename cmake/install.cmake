@@ -1,18 +1,29 @@
 # What `cmake --install` puts under the prefix: libzevra.so with its SONAME link and development
-# link, zevra.h, a CMake package (find_package(zevra) gives zevra::zevra), zevra.pc for
+# link, libzevra.a when it is built, zevra.h, a CMake package (find_package(zevra) gives
+# zevra::zevra, and zevra::zevra_static with libzevra.a), zevra.pc for
 # pkg-config, and zevra-info. Tests, benchmarks and the static libraries behind them stay in the
 # build tree.
 include(CMakePackageConfigHelpers)
 
 set(ZEVRA_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zevra)
 
-install(TARGETS zevra EXPORT zevraTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT zevra_Runtime NAMELINK_COMPONENT zevra_Development)
+# Each library has its export set, so that the package holds whichever were built: zevra::zevra
+# (zevraTargets.cmake) and zevra::zevra_static (zevraStaticTargets.cmake).
+if(TARGET zevra)
+    install(TARGETS zevra EXPORT zevraTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT zevra_Runtime NAMELINK_COMPONENT zevra_Development)
+    install(EXPORT zevraTargets NAMESPACE zevra:: DESTINATION ${ZEVRA_CMAKE_PACKAGE_DIR}
+        COMPONENT zevra_Development)
+endif()
+if(TARGET zevra_static)
+    install(TARGETS zevra_static EXPORT zevraStaticTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT zevra_Development)
+    install(EXPORT zevraStaticTargets NAMESPACE zevra:: DESTINATION ${ZEVRA_CMAKE_PACKAGE_DIR}
+        COMPONENT zevra_Development)
+endif()
 install(FILES include/zevra.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT zevra_Development)
 install(TARGETS zevra-info RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zevra_Runtime)
 
-install(EXPORT zevraTargets NAMESPACE zevra:: DESTINATION ${ZEVRA_CMAKE_PACKAGE_DIR}
-    COMPONENT zevra_Development)
 configure_package_config_file(cmake/zevraConfig.cmake.in zevraConfig.cmake
     INSTALL_DESTINATION ${ZEVRA_CMAKE_PACKAGE_DIR})
 # The SONAME changes only with the major version, and so does what a program may rely on.

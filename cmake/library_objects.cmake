@@ -35,6 +35,12 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 # contracted into a fused multiply-add, in any target.
 add_compile_options(-ffp-contract=off)
 
+# No object records where it was built: file names in debugging information, in __FILE__ and in
+# the compilation folder are relative to the source folder (.) and to the build folder (build),
+# so that two builds of one commit in different folders make the same bytes. The build folder is
+# given last, the one that gcc and clang both prefer where it lies inside the source folder.
+add_compile_options(-ffile-prefix-map=${zevra_root}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+
 if(ZEVRA_SANITIZE)
     # The first report ends the program, with a stack of file names and lines (which is all the
     # debugging information it needs: -g1 compiles faster than -g).

@@ -26,6 +26,11 @@ struct Blocks {
     // ordinary inputs and skips special(): the same results with fewer operations, for one
     // well-predicted branch per block.
     bool ordinaryShortcut = false;
+    // After the last block, the elements left take Main's arithmetic too, as one more block whose
+    // other elements are copies of the last one, so that they raise no flag of their own. For a
+    // walk whose Main and Single give the same results only: a block costs little more than the
+    // single elements of a vector's worth, each of which takes a whole vector's operations.
+    bool paddedTail = false;
 };
 
 // A path may compute some arguments another way, as sin and tan reduce their large arguments:
@@ -66,8 +71,44 @@ ZEVRA_ALWAYS_INLINE void storeResults(zev64f* result, typename L::D y)
         L::storeUnaligned(result, y);
 }
 
-// Main computes the blocks, Single the head and tail (and the elements of the blocks that hold a
-// large argument, HasLargeArguments). With a length of 0 nothing is touched. An
+// N vectors of Main's from x (aligned) to result, x read in full before any result is written.
+template <Blocks blocks, class Main, std::size_t N>
+ZEVRA_ALWAYS_INLINE void vectors(const zev64f* x, zev64f* result)
+{
+    using L = typename Main::Lanes;
+    using D = typename L::D;
+    constexpr std::size_t lanes = L::lanes, block = N * lanes;
+    D in[N], out[N];
+    ZEVRA_EACH_REGISTER
+    for (std::size_t v = 0; v < N; ++v)
+        in[v] = L::loadAligned(x + v * lanes);
+    if constexpr (HasLargeArguments<Main, N>) {
+        // Element by element in Main's lanes, whose results are Single's: finding Single's
+        // scalar constants in the loop, GCC would load the blocks' vector constants by
+        // broadcasting those, an instruction more for each.
+        if (Main::anyLarge(in)) [[unlikely]] {
+            for (std::size_t i = 0; i < block; ++i)
+                oneElement<Main>(x + i, result + i);
+            return;
+        }
+    }
+    if constexpr (blocks.ordinaryShortcut) {
+        if (Main::ordinary(in)) {
+            Main::template arithmetic<true>(in, out);
+            ZEVRA_EACH_REGISTER
+            for (std::size_t v = 0; v < N; ++v)
+                storeResults<blocks, L>(result + v * lanes, out[v]);
+            return;
+        }
+    }
+    Main::arithmetic(in, out);
+    ZEVRA_EACH_REGISTER
+    for (std::size_t v = 0; v < N; ++v)
+        storeResults<blocks, L>(result + v * lanes, Main::special(L::loadAligned(x + v * lanes), out[v]));
+}
+
+// Main computes the blocks, Single the head and the tail (or Main the tail too, paddedTail; and
+// Main one lane at a time the elements of the blocks that hold a large argument, HasLargeArguments). With a length of 0 nothing is touched. An
 // input whose address is not a multiple of 8 never reaches the boundary and is done entirely in
 // the head. A block is read in full before any of its results is written, and the inputs that
 // special() looks at are read again from the array just before each vector is stored, so the
@@ -76,7 +117,6 @@ template <Blocks blocks, class Main, class Single = Main>
 ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize length)
 {
     using L = typename Main::Lanes;
-    using D = typename L::D;
     // Members of a template argument are used at run time through constants of their own: an
     // unoptimised build would otherwise read them from the argument's object, which every object
     // file that uses it defines as a weak symbol.
@@ -86,36 +126,27 @@ ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize leng
     for (; length != 0 && !isAligned(x, alignment); ++x, ++result, --length)
         oneElement<Single>(x, result);
 
-    for (; length >= block; x += block, result += block, length -= block) {
-        D in[N], out[N];
-        ZEVRA_EACH_REGISTER
-        for (std::size_t v = 0; v < N; ++v)
-            in[v] = L::loadAligned(x + v * lanes);
-        if constexpr (HasLargeArguments<Main, N>) {
-            // Element by element in Main's lanes, whose results are Single's: finding Single's
-            // scalar constants in the loop, GCC would load the blocks' vector constants by
-            // broadcasting those, an instruction more for each.
-            if (Main::anyLarge(in)) [[unlikely]] {
+    if constexpr (blocks.paddedTail) {
+        // The last elements as one more block, in a copy padded with the last of them: the same
+        // code as the blocks' (a loop of its own would have the compiler allocate the blocks'
+        // registers around it too, and spill more of them).
+        alignas(alignment) zev64f in[block];
+        zev64f out[block];
+        for (; length != 0; x += block, result += block, length -= length < block ? length : block) {
+            const bool last = length < block;
+            if (last)
                 for (std::size_t i = 0; i < block; ++i)
-                    oneElement<Main>(x + i, result + i);
-                continue;
-            }
+                    in[i] = x[i < length ? i : length - 1];
+            vectors<blocks, Main, N>(last ? in : x, last ? out : result);
+            if (last)
+                for (std::size_t i = 0; i < length; ++i)
+                    result[i] = out[i];
         }
-        if constexpr (blocks.ordinaryShortcut) {
-            if (Main::ordinary(in)) {
-                Main::template arithmetic<true>(in, out);
-                ZEVRA_EACH_REGISTER
-                for (std::size_t v = 0; v < N; ++v)
-                    storeResults<blocks, L>(result + v * lanes, out[v]);
-                continue;
-            }
-        }
-        Main::arithmetic(in, out);
-        ZEVRA_EACH_REGISTER
-        for (std::size_t v = 0; v < N; ++v)
-            storeResults<blocks, L>(result + v * lanes, Main::special(L::loadAligned(x + v * lanes), out[v]));
+        return zevStatusOk;
     }
 
+    for (; length >= block; x += block, result += block, length -= block)
+        vectors<blocks, Main, N>(x, result);
     for (; length != 0; ++x, ++result, --length)
         oneElement<Single>(x, result);
     return zevStatusOk;
@@ -126,12 +157,13 @@ ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize leng
 struct Walk {
     std::size_t block;
     std::size_t alignment;
+    bool paddedTail; // the elements after the last block are done as one more block
 };
 
 template <Blocks blocks, class Main, class... Single>
 consteval Walk walkOf()
 {
-    return {blocks.vectors * Main::Lanes::lanes, blocks.alignment};
+    return {blocks.vectors * Main::Lanes::lanes, blocks.alignment, blocks.paddedTail};
 }
 
 } // namespace zevra::math

@@ -1,5 +1,6 @@
 // Every export of libzevra.so, called the way any program calls it (linked against the shared
-// library, the computational ones through their entry points), while this program stands in for
+// library, or with ZEVRA_LINKED_STATICALLY against libzevra.a; the computational ones through
+// their entry points), while this program stands in for
 // malloc, calloc, realloc, free, mmap and pthread_create: none of them may be called while an
 // export runs, whether by the library itself or by a libc function on its behalf.
 //
@@ -142,9 +143,17 @@ void expect(const char* name, zevStatus expected, Call call)
              name, intrusions[i].function);
 }
 
+// The object that holds the library's code: libzevra.so, or, linked with libzevra.a, this program
+// itself, which dl_iterate_phdr gives first and with an empty name.
+#ifdef ZEVRA_LINKED_STATICALLY
+constexpr const char* libraryObject = "";
+#else
+constexpr const char* libraryObject = "libzevra.so";
+#endif
+
 int findLibrary(dl_phdr_info* info, size_t, void*)
 {
-    if (!std::strstr(info->dlpi_name, "libzevra.so"))
+    if (!std::strstr(info->dlpi_name, libraryObject))
         return 0;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& segment = info->dlpi_phdr[i];
@@ -183,7 +192,7 @@ void checkTheStandIns(const char* text)
     intrusionCount = 0;
 
     if (!libraryEnd)
-        fail("libzevra.so is not loaded");
+        fail("%s is not loaded", *libraryObject ? libraryObject : "the program");
 }
 
 void callEveryExport(bool initialised)

@@ -64,14 +64,62 @@ constexpr const char* sanitizers = ZEVRA_SANITIZERS;
 constexpr const char* sanitizers = nullptr;
 #endif
 
-// The interface's size: 91 functions, 54 of them computational (the export list).
+// The linker version script: its one version node, and the patterns of the names it exports.
+struct VersionScript {
+    std::string node;
+    std::vector<std::string> patterns;
+};
+
+VersionScript readVersionScript()
+{
+    std::ifstream file(ZEVRA_VERSION_SCRIPT_PATH);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string script = Pattern(R"(/\*[^*]*\*+([^/*][^*]*\*+)*/)").replace(text.str(), "");
+    VersionScript result;
+    const auto node = Pattern(R"((\w[\w.]*)\s*\{\s*global:([^;}]*(;[^;}:]*)*?)\s*local:)").search(script);
+    if (!node)
+        return result;
+    result.node = (*node)[1];
+    std::istringstream patterns(Pattern(";").replace((*node)[2], " "));
+    for (std::string pattern; patterns >> pattern;)
+        result.patterns.push_back(pattern);
+    return result;
+}
+
+// Whether name matches a version script's glob, of which the library's uses only a trailing *.
+bool matches(const std::string& name, const std::string& pattern)
+{
+    if (!pattern.empty() && pattern.back() == '*')
+        return name.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+    return name == pattern;
+}
+
+// The interface's size: 91 functions, 54 of them computational (the export list), every one
+// exported under the version node of the linker's version script (its default version, @@), and
+// nothing else exported.
 TEST(SharedLibrary, ExportsExactlyThePublicFunctions)
 {
     const std::set<std::string> declared = declaredFunctions();
     ASSERT_EQ(declared.size(), 91u);
     EXPECT_EQ(zevra::computationalExportCount, 54u);
-    const std::set<std::string> exported = lines(run("nm -D --defined-only --format=just-symbols " + library));
-    EXPECT_EQ(exported, declared);
+
+    const VersionScript script = readVersionScript();
+    ASSERT_EQ(script.node, "ZEVRA_0.9") << ZEVRA_VERSION_SCRIPT_PATH;
+    ASSERT_FALSE(script.patterns.empty());
+    std::set<std::string> versioned;
+    for (const std::string& name : declared) {
+        bool covered = false;
+        for (const std::string& pattern : script.patterns)
+            covered = covered || matches(name, pattern);
+        EXPECT_TRUE(covered) << name << " is not in the global list of " << script.node;
+        versioned.insert(name + "@@" + script.node);
+    }
+    // The node itself is an absolute symbol of the dynamic symbol table, without a version.
+    versioned.insert(script.node);
+    const std::set<std::string> exported =
+        lines(run("nm -D --defined-only --with-symbol-versions --format=just-symbols " + library));
+    EXPECT_EQ(exported, versioned);
 }
 
 // Whether an ELF file's GNU property note claims indirect-branch tracking (IBT).
@@ -137,6 +185,11 @@ TEST(SharedLibrary, EntryPointsBuiltForIndirectBranchTrackingBeginWithEndbr64)
     expectEntryPoints(object, true);
 }
 
+// The functions of libc the library calls. clang calls bcmp for a memcmp that is only tested for
+// equality.
+const std::set<std::string> fromLibc = {
+    "sched_getaffinity", "__sched_cpucount", "sysconf", "clock_gettime", "memcpy", "memmove", "memset", "memcmp", "bcmp"};
+
 TEST(SharedLibrary, NeedsOnlyLibcAndCallsNothingThatAllocatesOrStartsThreads)
 {
     if (sanitizers)
@@ -145,11 +198,10 @@ TEST(SharedLibrary, NeedsOnlyLibcAndCallsNothingThatAllocatesOrStartsThreads)
               std::set<std::string>{"libc.so.6"});
     EXPECT_EQ(run("readelf -d " + library + " | sed -n 's/.*(SONAME).*\\[\\(.*\\)\\]/\\1/p'"), "libzevra.so.0\n");
 
-    // Everything the library takes from outside; the weak toolchain symbols are crt's own. clang
-    // calls bcmp for a memcmp that is only tested for equality.
-    const std::set<std::string> allowed = {
-        "__cxa_finalize", "_ITM_deregisterTMCloneTable", "_ITM_registerTMCloneTable", "__gmon_start__",
-        "sched_getaffinity", "__sched_cpucount", "sysconf", "clock_gettime", "memcpy", "memmove", "memset", "memcmp", "bcmp"};
+    // Everything the library takes from outside; the weak toolchain symbols are crt's own.
+    std::set<std::string> allowed = {
+        "__cxa_finalize", "_ITM_deregisterTMCloneTable", "_ITM_registerTMCloneTable", "__gmon_start__"};
+    allowed.insert(fromLibc.begin(), fromLibc.end());
     for (const std::string& symbol : lines(run("nm -D --undefined-only --format=just-symbols " + library + " | sed 's/@.*//'")))
         EXPECT_TRUE(allowed.count(symbol)) << symbol;
 }
@@ -166,6 +218,56 @@ TEST(SharedLibrary, NoExportAllocatesMapsMemoryOrStartsAThread)
     // It calls every export, the computational ones through their entry points.
     EXPECT_EQ(lines(run(ZEVRA_CONTAINMENT_PROGRAM_PATH " --names")), declaredFunctions());
 }
+
+#ifdef ZEVRA_STATIC_LIBRARY_PATH
+// libzevra.a: one object in which only the public functions are global, so that no name of the
+// library's internals can collide with one of the program that links it.
+const std::string archive = ZEVRA_STATIC_LIBRARY_PATH;
+
+TEST(StaticLibrary, DefinesExactlyThePublicFunctionsAndNothingElseGlobal)
+{
+    EXPECT_EQ(lines(run("ar t " + archive)), std::set<std::string>{"zevra.o"});
+    // Global, weak and unique (g++'s binding for inline variables) alike.
+    EXPECT_EQ(lines(run("nm --extern-only --defined-only --format=just-symbols " + archive + " | grep -v ':$'")),
+              declaredFunctions());
+    // The rest it takes from libc (and the linker's own table), as libzevra.so does.
+    if (sanitizers)
+        GTEST_SKIP() << "built with -fsanitize=" << sanitizers << ": libzevra.a calls the sanitizer runtimes";
+    std::set<std::string> allowed = fromLibc;
+    allowed.insert("_GLOBAL_OFFSET_TABLE_");
+    for (const std::string& symbol : lines(run("nm --undefined-only --format=just-symbols " + archive + " | grep -v ':$'")))
+        EXPECT_TRUE(allowed.count(symbol)) << symbol;
+}
+
+// A section group (an inline function's or a template's code) is merged by its name with a
+// program's group of the same name, whatever the binding of its symbol: the linker keeps one, so
+// the program's copy, built for other instruction sets, would replace the library's or the other
+// way round, or the link fail on a reference into the dropped group.
+TEST(StaticLibrary, HasNoSectionGroups)
+{
+    const std::string groups = run("readelf -gW " + archive);
+    EXPECT_NE(groups.find("There are no section groups"), std::string::npos) << groups.substr(0, 2000);
+}
+
+TEST(StaticLibrary, EveryComputationalEntryPointIsOneIndirectJump)
+{
+    expectEntryPoints(archive, claimsIndirectBranchTracking(ZEVRA_ENTRY_POINTS_OBJECT));
+}
+
+// The containment program (below) linked with libzevra.a instead: every export called, with
+// the same stand-ins, in a program that does not need libzevra.so.
+TEST(StaticLibrary, NoExportAllocatesMapsMemoryOrStartsAThread)
+{
+    if (sanitizers)
+        GTEST_SKIP() << "built with -fsanitize=" << sanitizers << ": the sanitizer runtimes allocate on the library's behalf";
+    const std::string program = ZEVRA_STATIC_CONTAINMENT_PROGRAM_PATH;
+    EXPECT_EQ(run("readelf -dW " + program + " | grep -c 'NEEDED.*libzevra'"), "0\n");
+    const zevra::test::CommandRun containment = zevra::test::runCommand(program + " 2>&1");
+    EXPECT_EQ(containment.status, 0) << containment.output;
+    EXPECT_EQ(containment.output, "");
+    EXPECT_EQ(lines(run(program + " --names")), declaredFunctions());
+}
+#endif
 
 // The value of a tag in the dynamic section, or none.
 std::optional<unsigned long> dynamicEntry(const std::string& tag)

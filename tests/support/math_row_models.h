@@ -70,6 +70,7 @@ struct RowModel {
     const char* exportName;
     const RowKind* kind;
     std::size_t block, alignment;
+    bool paddedTail; // the elements after the last block are computed as in a block
     math_rows::Model* oneAtATime;
     math_rows::Model* blocks;
 };
@@ -159,7 +160,7 @@ inline void collect(const measure::MathExport& function, std::vector<MathRow>& i
                       row->implementation, std::nullopt};
         if (const math::Walk* walk = walkOf(kind, function.function)) {
             Model* const reference = portableModels[static_cast<std::size_t>(function.function)];
-            found.model = RowModel{function.exportName, kind, walk->block, walk->alignment, reference, reference};
+            found.model = RowModel{function.exportName, kind, walk->block, walk->alignment, walk->paddedTail, reference, reference};
             for (const ModelLine& line : modelLines)
                 if (kind == line.kind && std::string(function.exportName) == line.exportName) {
                     found.model->oneAtATime = line.oneAtATime;
@@ -190,8 +191,8 @@ inline const std::vector<MathRow>& mathRows()
 }
 
 // Which elements of a call an implementation computes in its blocks: those after the head, up
-// to the last whole block. An input whose address is not a multiple of 8 never reaches the
-// boundary: every element is done one at a time.
+// to the last whole block, or to the end with a vector tail. An input whose address is not a
+// multiple of 8 never reaches the boundary: every element is done one at a time.
 struct Phases {
     std::size_t head, blocked;
     bool inBlock(std::size_t i) const { return i >= head && i < head + blocked; }
@@ -203,7 +204,7 @@ inline Phases phasesOf(const void* x, std::size_t length, const RowModel& model)
     if (address % 8 != 0)
         return {length, 0};
     const std::size_t head = std::min(length, (model.alignment - address % model.alignment) % model.alignment / 8);
-    return {head, (length - head) / model.block * model.block};
+    return {head, model.paddedTail ? length - head : (length - head) / model.block * model.block};
 }
 
 // Bit for bit, with one freedom: where the Bulldozer tangent's reciprocal division gets a NaN

@@ -56,4 +56,9 @@ int Pattern::count(std::string_view text) const
     return int(all(text).size());
 }
 
+std::string Pattern::replace(std::string_view text, const std::string& with) const
+{
+    return std::regex_replace(std::string(text), compiled->expression, with);
+}
+
 } // namespace zevra::test

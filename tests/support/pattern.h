@@ -31,6 +31,8 @@ public:
     std::vector<Groups> all(std::string_view text) const;
     // How many matches all() gives.
     int count(std::string_view text) const;
+    // The text with every match replaced (with $1 and the like for the groups).
+    std::string replace(std::string_view text, const std::string& with) const;
 
 private:
     struct Compiled;

@@ -1,0 +1,45 @@
+# cmake -DLINKER= -DOBJCOPY= -DREADELF= -DOBJECTS=<response file> -DEXPORTS=<names, one a line>
+#     -DOUTPUT=<object> -P combine_objects.cmake
+#
+# The one object of libzevra.a. `ld -r` joins every object of the library into one, resolving
+# the references between them; then every symbol but the public functions (EXPORTS) is made
+# local, so that a program that links the archive sees the public functions and nothing else: no
+# internal name can collide with one of its own, and none of its definitions can take the place
+# of one of ours.
+#
+# --force-group-allocation dissolves the section groups of inline functions and templates. Left
+# in place, a group would still be merged by its name with a program's group of the same name,
+# whatever the binding of its symbol: the linker keeps one of the two, so that a program's copy
+# of an inline function, compiled for other instruction sets, would replace the library's (or
+# the other way round), or the link would fail on a reference into the group it dropped.
+cmake_minimum_required(VERSION 3.25)
+
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE errors)
+    if(NOT status EQUAL 0)
+        list(JOIN ARGN " " command)
+        message(FATAL_ERROR "${command} failed (${status}):\n${errors}")
+    endif()
+endfunction()
+
+run(${LINKER} -r --force-group-allocation -o ${OUTPUT}.joined @${OBJECTS})
+
+# Symbols the compiler made unique (g++'s inline variables) objcopy makes local only once they
+# are merely weak. readelf -sW: Num: Value Size Type Bind Vis Ndx Name.
+execute_process(COMMAND ${READELF} -sW ${OUTPUT}.joined OUTPUT_VARIABLE table RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${READELF} -sW ${OUTPUT}.joined failed (${status})")
+endif()
+string(REGEX MATCHALL "[^\n]+" rows "${table}")
+set(unique "")
+foreach(row IN LISTS rows)
+    if(row MATCHES "^ *[0-9]+: [0-9a-f]+ +[0-9]+ +[A-Z_]+ +UNIQUE +[A-Z]+ +[0-9]+ +([^ ]+)$")
+        string(APPEND unique "${CMAKE_MATCH_1}\n")
+    endif()
+endforeach()
+if(NOT unique STREQUAL "")
+    file(WRITE ${OUTPUT}.unique "${unique}")
+    run(${OBJCOPY} --weaken-symbols=${OUTPUT}.unique ${OUTPUT}.joined)
+endif()
+run(${OBJCOPY} --keep-global-symbols=${EXPORTS} ${OUTPUT}.joined ${OUTPUT})
+file(REMOVE ${OUTPUT}.joined)
