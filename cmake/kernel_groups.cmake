@@ -40,18 +40,24 @@ function(zevra_bulldozer_kernels)
     endforeach()
 endfunction()
 
-# zevra_fma3_twins(<target> [LIBRARY_ONLY])
+# zevra_fma3_twins(<target> [LIBRARY_ONLY | WITHOUT_LIBRARY])
 #
-# The object library of the FMA3 twins of every file given to zevra_bulldozer_kernels so far, or
-# with LIBRARY_ONLY of those of the library alone (for the benchmarks, which have none of the
-# tests' own Bulldozer files). Each twin is a generated file that includes its source, so that it
-# has compile options of its own.
+# The object library of the FMA3 twins of every file given to zevra_bulldozer_kernels so far;
+# with LIBRARY_ONLY of those of the library alone (zevra_kernel_twins, for the benchmarks and the
+# other programs without Bulldozer files of their own); with WITHOUT_LIBRARY of all but those, for
+# a program that links zevra_kernel_twins beside them (the tests), so that no twin is compiled
+# twice. Each twin is a generated file that includes its source, so that it has compile options
+# of its own.
 function(zevra_fma3_twins target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "LIBRARY_ONLY" "" "")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "LIBRARY_ONLY;WITHOUT_LIBRARY" "" "")
+    get_property(library_sources GLOBAL PROPERTY ZEVRA_LIBRARY_FMA3_TWIN_SOURCES)
     if(arg_LIBRARY_ONLY)
-        get_property(sources GLOBAL PROPERTY ZEVRA_LIBRARY_FMA3_TWIN_SOURCES)
+        set(sources ${library_sources})
     else()
         get_property(sources GLOBAL PROPERTY ZEVRA_FMA3_TWIN_SOURCES)
+        if(arg_WITHOUT_LIBRARY AND library_sources)
+            list(REMOVE_ITEM sources ${library_sources})
+        endif()
     endif()
     set(twins)
     foreach(source IN LISTS sources)

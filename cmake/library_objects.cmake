@@ -42,8 +42,9 @@ add_compile_options(-ffp-contract=off)
 add_compile_options(-ffile-prefix-map=${zevra_root}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 
 if(ZEVRA_SANITIZE)
-    # The first report ends the program, with a stack of file names and lines.
-    add_compile_options(-fsanitize=${ZEVRA_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+    # The first report ends the program, with a stack of file names and lines (which is all the
+    # debugging information it needs: -g1 compiles faster than -g).
+    add_compile_options(-fsanitize=${ZEVRA_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
     add_link_options(-fsanitize=${ZEVRA_SANITIZE})
 endif()
 

@@ -4,15 +4,16 @@
 
 #include <cstdio>
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "tests/support/atomic_orders.h"
 #include "tests/support/command.h"
+#include "tests/support/pattern.h"
 #include "zevra.h"
 
 namespace {
 using zevra::test::AtomicOrder;
+using zevra::test::Pattern;
 
 // Memory around the word and oldValue, so that a misaligned pointer still points into it and any
 // write through either shows up as a changed byte.
@@ -129,11 +130,6 @@ std::string run(const std::string& command)
     return zevra::test::commandOutput(command);
 }
 
-int count(const std::string& text, const std::regex& pattern)
-{
-    return int(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
-}
-
 // The code of an export. A build for size merges the identical variants of an operation: one of
 // them holds the code, the others are a jump to it, which is followed here.
 std::string codeOf(const std::string& name)
@@ -142,12 +138,11 @@ std::string codeOf(const std::string& name)
         return run("objdump -d --no-show-raw-insn --disassemble=" + function + " " ZEVRA_SHARED_LIBRARY_PATH);
     };
     const std::string code = disassembly(name);
-    const std::regex instruction(R"(\n\s+[0-9a-f]+:\t)"), jump(R"(:\tjmp\s+[0-9a-f]+ <(zevAtomic_\w+)>)");
+    const Pattern instruction(R"(\n\s+[0-9a-f]+:\t)"), jump(R"(:\tjmp\s+[0-9a-f]+ <(zevAtomic_\w+)>)");
     const std::string operation = name.substr(0, name.find('_', std::string("zevAtomic_").size()) + 1);
-    std::smatch match;
-    if (count(code, instruction) == 1 && std::regex_search(code, match, jump) && match[1].str().starts_with(operation) &&
-        match[1] != name)
-        return disassembly(match[1]);
+    if (instruction.count(code) == 1)
+        if (const auto match = jump.search(code); match && (*match)[1].starts_with(operation) && (*match)[1] != name)
+            return disassembly((*match)[1]);
     return code;
 }
 
@@ -155,17 +150,17 @@ std::string codeOf(const std::string& name)
 // around it. Padding (xchg %ax,%ax) has no memory operand and does not count.
 TEST_P(Atomic, CompilesToOneLockedInstructionAndNoFence)
 {
-    const std::regex exchange(R"(\bxchg\s+%\w+,\(%\w+\))"), compareExchange(R"(\block cmpxchg\s+%\w+,\(%\w+\))");
-    const std::regex anyLock(R"(\block\b)"), fence(R"(\b[lms]fence\b)");
+    const Pattern exchange(R"(\bxchg\s+%\w+,\(%\w+\))"), compareExchange(R"(\block cmpxchg\s+%\w+,\(%\w+\))");
+    const Pattern anyLock(R"(\block\b)"), fence(R"(\b[lms]fence\b)");
     const std::string order = GetParam().name;
     for (const std::string& name : {"zevAtomic_Swap_" + order + "_S32uS32u_S32u", "zevAtomic_CompareAndSwap_" + order + "_S32uS32uS32u"}) {
         const std::string code = codeOf(name);
         ASSERT_NE(code.find(">:"), std::string::npos) << name << "\n" << code;
         const bool isSwap = name.find("_Swap_") != std::string::npos;
-        EXPECT_EQ(count(code, exchange), isSwap ? 1 : 0) << code;
-        EXPECT_EQ(count(code, compareExchange), isSwap ? 0 : 1) << code;
-        EXPECT_EQ(count(code, anyLock), isSwap ? 0 : 1) << code;
-        EXPECT_EQ(count(code, fence), 0) << code;
+        EXPECT_EQ(exchange.count(code), isSwap ? 1 : 0) << code;
+        EXPECT_EQ(compareExchange.count(code), isSwap ? 0 : 1) << code;
+        EXPECT_EQ(anyLock.count(code), isSwap ? 0 : 1) << code;
+        EXPECT_EQ(fence.count(code), 0) << code;
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
 #include "tests/support/command.h"
+#include "tests/support/pattern.h"
 
 namespace {
 
@@ -31,6 +31,7 @@ constexpr bool optimizedForSpeed = false;
 #endif
 
 using namespace zevra::features;
+using zevra::test::Pattern;
 
 std::string run(const std::string& command)
 {
@@ -61,14 +62,15 @@ const std::map<std::string, std::vector<Instruction>>& disassembly()
     static const std::map<std::string, std::vector<Instruction>> functions = [] {
         std::map<std::string, std::vector<Instruction>> result;
         std::istringstream text(run("objdump -d --insn-width=15 -C " ZEVRA_INTERNAL_LIBRARY_PATH));
-        const std::regex start(R"(^[0-9a-f]+ <([^(>]+)[(>])"), instruction(R"(^\s+[0-9a-f]+:\t([0-9a-f ]+)\t(.*)$)");
+        const Pattern start(R"(^[0-9a-f]+ <([^(>]+)[(>])"), instruction(R"(^\s+[0-9a-f]+:\t([0-9a-f ]+)\t(.*)$)");
         std::vector<Instruction>* current = nullptr;
-        std::smatch match;
         for (std::string line; std::getline(text, line);) {
-            if (std::regex_search(line, match, start))
-                current = &result[match[1]];
-            else if (current && std::regex_search(line, match, instruction))
-                current->push_back({match[2], evexEncoded(match[1])});
+            if (const auto function = start.search(line)) {
+                current = &result[(*function)[1]];
+            } else if (current) {
+                if (const auto decoded = instruction.search(line))
+                    current->push_back({(*decoded)[2], evexEncoded((*decoded)[1])});
+            }
         }
         return result;
     }();
@@ -91,44 +93,44 @@ const char* namespaceOf(const zevra::DispatchEntry<Function>& row)
 // registers, with AVX2.
 uint64_t featuresNeeded(const Instruction& instruction)
 {
-    static const std::regex sse3(R"(^(addsubp[sd]|h(add|sub)p[sd]|lddqu|movddup|movs[hl]dup)\b)");
-    static const std::regex ssse3(R"(^(pabs[bwd]|palignr|ph(add|sub)(w|d|sw)|pmaddubsw|pmulhrsw|pshufb|psign[bwd])\b)");
-    static const std::regex sse41(
+    static const Pattern sse3(R"(^(addsubp[sd]|h(add|sub)p[sd]|lddqu|movddup|movs[hl]dup)\b)");
+    static const Pattern ssse3(R"(^(pabs[bwd]|palignr|ph(add|sub)(w|d|sw)|pmaddubsw|pmulhrsw|pshufb|psign[bwd])\b)");
+    static const Pattern sse41(
         R"(^(blendv?p[sd]|dpp[sd]|extractps|insertps|movntdqa|mpsadbw|packusdw|pblendvb|pblendw|pcmpeqq|pextr[bdq]|pinsr[bdq]|)"
         R"(p(max|min)(sb|sd|ud|uw)|pmov[sz]x\w+|pmuldq|pmulld|ptest|round[ps][sd]|phminposuw)\b)");
-    static const std::regex sse42(R"(^(pcmp[ei]str[im]|pcmpgtq|crc32\w*)\b)");
-    static const std::regex fma3(R"(^vf(n?m(add|sub)|maddsub|msubadd)(132|213|231))");
-    static const std::regex fma4(R"(^vf(n?m(add|sub)|maddsub|msubadd)(ps|pd|ss|sd)\b)");
+    static const Pattern sse42(R"(^(pcmp[ei]str[im]|pcmpgtq|crc32\w*)\b)");
+    static const Pattern fma3(R"(^vf(n?m(add|sub)|maddsub|msubadd)(132|213|231))");
+    static const Pattern fma4(R"(^vf(n?m(add|sub)|maddsub|msubadd)(ps|pd|ss|sd)\b)");
     // AVX's own integer-looking instructions on ymm registers, before the AVX2 rule takes them.
-    static const std::regex avxOnYmm(R"(^(vptest|vpermilp[sd]|vperm2f128)\b)");
-    static const std::regex avx2(
+    static const Pattern avxOnYmm(R"(^(vptest|vpermilp[sd]|vperm2f128)\b)");
+    static const Pattern avx2(
         R"(^(vp\S*\s.*%ymm|vperm2i128|vinserti128|vextracti128|vpbroadcast|vpermd|vpermq|vpermp[sd]|vp?gather|vpmaskmov|)"
         R"(vps[lr][la]v|vpblendd|vbroadcasts[sd]\s+%xmm|vmovntdqa\s.*%ymm))");
-    static const std::regex otherVex(R"(^(vcvtph2ps|vcvtps2ph|vpdpb|vpdpw|vpmadd52|vgf2p8|vaes|vpclmulqdq|vsha|vpermt2|vpermi2))");
-    static const std::regex scalarExtensions(
+    static const Pattern otherVex(R"(^(vcvtph2ps|vcvtps2ph|vpdpb|vpdpw|vpmadd52|vgf2p8|vaes|vpclmulqdq|vsha|vpermt2|vpermi2))");
+    static const Pattern scalarExtensions(
         R"(^(andn|bextr|blsi|blsmsk|blsr|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx|tzcnt|lzcnt|popcnt|movbe)\b)");
-    static const std::regex avx512(R"(%zmm|%k[0-7]|\{|%[xy]mm(1[6-9]|2[0-9]|3[01])\b)");
+    static const Pattern avx512(R"(%zmm|%k[0-7]|\{|%[xy]mm(1[6-9]|2[0-9]|3[01])\b)");
     const std::string& text = instruction.text;
-    if (instruction.evex || std::regex_search(text, avx512) || std::regex_search(text, otherVex) ||
-        std::regex_search(text, scalarExtensions))
+    if (instruction.evex || avx512.found(text) || otherVex.found(text) ||
+        scalarExtensions.found(text))
         return ~0ull;
-    if (std::regex_search(text, fma3))
+    if (fma3.found(text))
         return AVX | FMA3;
-    if (std::regex_search(text, fma4))
+    if (fma4.found(text))
         return AVX | FMA4;
-    if (std::regex_search(text, avxOnYmm))
+    if (avxOnYmm.found(text))
         return AVX;
-    if (std::regex_search(text, avx2))
+    if (avx2.found(text))
         return AVX | AVX2;
     if (text[0] == 'v')
         return AVX;
-    if (std::regex_search(text, sse3))
+    if (sse3.found(text))
         return SSE3;
-    if (std::regex_search(text, ssse3))
+    if (ssse3.found(text))
         return ZEV_FEATURE_MASK(zevX86SimdFeatureSSSE3);
-    if (std::regex_search(text, sse41))
+    if (sse41.found(text))
         return SSE4_1;
-    if (std::regex_search(text, sse42))
+    if (sse42.found(text))
         return ZEV_FEATURE_MASK(zevX86SimdFeatureSSE4_2);
     return 0;
 }
@@ -195,8 +197,8 @@ std::size_t operandCount(const std::string& instruction)
 // four-operand VFMADDPS, VFMADDPD and their kin, and holds no FMA3 instruction.
 TEST(KernelInstructionSets, BulldozerCodeFusesWithFourOperandFma4Only)
 {
-    static const std::regex fma3(R"(^vf(n?m(add|sub)|maddsub|msubadd)(132|213|231))");
-    static const std::regex fma4(R"(^vf(n?m(add|sub)|maddsub|msubadd)(ps|pd|ss|sd)\b)");
+    static const Pattern fma3(R"(^vf(n?m(add|sub)|maddsub|msubadd)(132|213|231))");
+    static const Pattern fma4(R"(^vf(n?m(add|sub)|maddsub|msubadd)(ps|pd|ss|sd)\b)");
     std::size_t functions = 0;
     for (const auto& [name, instructions] : disassembly()) {
         if (!name.starts_with("zevra::bulldozer::"))
@@ -205,9 +207,9 @@ TEST(KernelInstructionSets, BulldozerCodeFusesWithFourOperandFma4Only)
         int fused = 0;
         for (const Instruction& decoded : instructions) {
             const std::string& instruction = decoded.text;
-            if (std::regex_search(instruction, fma3))
+            if (fma3.found(instruction))
                 ADD_FAILURE() << name << " uses the FMA3 instruction " << instruction;
-            if (std::regex_search(instruction, fma4)) {
+            if (fma4.found(instruction)) {
                 EXPECT_EQ(operandCount(instruction), 4u) << name << ": " << instruction;
                 ++fused;
             }
@@ -279,18 +281,18 @@ TEST(KernelInstructionSets, KernelObjectsShareNoCodeWithOtherObjects)
     std::map<std::string, std::set<std::string>> weak;
     std::set<std::string> kernelObjects;
     std::istringstream symbols(run("nm -A -C --defined-only " ZEVRA_INTERNAL_LIBRARY_PATH));
-    const std::regex line(R"(^[^:]+:([^:]+):[0-9a-f]* ([A-Za-z]) (.*)$)");
+    const Pattern line(R"(^[^:]+:([^:]+):[0-9a-f]* ([A-Za-z]) (.*)$)");
     std::string tuned; // every generation's namespace but that of the portable code
     for (const zevra::Generation* generation : zevra::generations::all)
         if (generation != &zevra::generations::portable)
             tuned += std::string(tuned.empty() ? "" : "|") + generation->name;
-    const std::regex kernel("^zevra::(" + tuned + ")::");
-    std::smatch match;
+    const Pattern kernel("^zevra::(" + tuned + ")::");
     for (std::string text; std::getline(symbols, text);) {
-        if (!std::regex_match(text, match, line))
+        const auto match = line.match(text);
+        if (!match)
             continue;
-        const std::string object = match[1], type = match[2], name = match[3];
-        if (std::regex_search(name, kernel))
+        const std::string &object = (*match)[1], &type = (*match)[2], &name = (*match)[3];
+        if (kernel.found(name))
             kernelObjects.insert(object);
         if (type == "W" || type == "V" || type == "u")
             weak[object].insert(name);

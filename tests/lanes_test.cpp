@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "simd/scalar.h"
 #include "tests/lanes/lanes_checks.h"
 #include "tests/support/command.h"
+#include "tests/support/pattern.h"
 #include "measure/fma3_twins.h"
 #include "measure/this_machine.h"
 
@@ -158,15 +158,14 @@ TEST(Lanes, FilesBuiltForOtherInstructionSetsShareNoCode)
 {
     std::istringstream symbols(zevra::test::commandOutput("nm -A -C --defined-only " ZEVRA_LANES_OBJECTS " " ZEVRA_FMA4_LANES_OBJECTS
                                                           " " ZEVRA_FMA3_TWIN_OBJECTS));
-    const std::regex line(R"(^([^:]+):[0-9a-f]* ([A-Za-z]) (.*)$)");
-    std::smatch match;
+    const zevra::test::Pattern line(R"(^([^:]+):[0-9a-f]* ([A-Za-z]) (.*)$)");
     int defined = 0;
     for (std::string text; std::getline(symbols, text);)
-        if (std::regex_match(text, match, line)) {
+        if (const auto match = line.match(text)) {
             ++defined;
-            const std::string type = match[2];
+            const std::string& type = (*match)[2];
             if (type == "W" || type == "V" || type == "u")
-                ADD_FAILURE() << match[1] << " defines the weak or unique symbol " << match[3];
+                ADD_FAILURE() << (*match)[1] << " defines the weak or unique symbol " << (*match)[3];
         }
     EXPECT_GT(defined, 0);
 }
@@ -182,14 +181,13 @@ FusedSteps fusedSteps(const std::string& objects)
 {
     FusedSteps steps;
     std::istringstream code(zevra::test::commandOutput("objdump -d --no-show-raw-insn -C " + objects));
-    const std::regex fma4(R"(\svfn?m(add|sub)(ps|pd|ss|sd)\s)"), fma3(R"(\svfn?m(add|sub)(132|213|231)(ps|pd|ss|sd)\s)");
-    const std::regex function(R"(^[0-9a-f]+ <(zevra::[^(>]*)[(>])");
-    std::smatch match;
+    const zevra::test::Pattern fma4(R"(\svfn?m(add|sub)(ps|pd|ss|sd)\s)"), fma3(R"(\svfn?m(add|sub)(132|213|231)(ps|pd|ss|sd)\s)");
+    const zevra::test::Pattern function(R"(^[0-9a-f]+ <(zevra::[^(>]*)[(>])");
     for (std::string line; std::getline(code, line);) {
-        steps.fma4 += std::regex_search(line, fma4);
-        steps.fma3 += std::regex_search(line, fma3);
-        if (std::regex_search(line, match, function))
-            steps.functions += std::string(match[1]) + "\n";
+        steps.fma4 += fma4.found(line);
+        steps.fma3 += fma3.found(line);
+        if (const auto match = function.search(line))
+            steps.functions += (*match)[1] + "\n";
     }
     return steps;
 }

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,8 +15,15 @@
 
 #include "library/computational_exports.h"
 #include "tests/support/command.h"
+#include "tests/support/pattern.h"
 
 namespace {
+using zevra::test::Pattern;
+
+// The names of the computational exports, as the export list gives them.
+#define ZEVRA_NAME(name, ...) #name,
+constexpr const char* computationalExports[] = {ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_NAME)};
+#undef ZEVRA_NAME
 
 std::string run(const std::string& command)
 {
@@ -41,10 +47,9 @@ std::set<std::string> declaredFunctions()
     std::stringstream text;
     text << header.rdbuf();
     const std::string source = text.str();
-    const std::regex declaration(R"(ZEV_API[^;(]*\b(zev\w+)\s*\()");
     std::set<std::string> names;
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), declaration); it != std::sregex_iterator(); ++it)
-        names.insert((*it)[1]);
+    for (const auto& match : Pattern(R"(ZEV_API[^;(]*\b(zev\w+)\s*\()").all(source))
+        names.insert(match[1]);
     return names;
 }
 
@@ -70,14 +75,13 @@ VersionScript readVersionScript()
     std::ifstream file(ZEVRA_VERSION_SCRIPT_PATH);
     std::stringstream text;
     text << file.rdbuf();
-    const std::string script = std::regex_replace(text.str(), std::regex(R"(/\*[^*]*\*+([^/*][^*]*\*+)*/)"), "");
+    const std::string script = Pattern(R"(/\*[^*]*\*+([^/*][^*]*\*+)*/)").replace(text.str(), "");
     VersionScript result;
-    std::smatch node;
-    if (std::regex_search(script, node, std::regex(R"((\w[\w.]*)\s*\{\s*global:([^;}]*(;[^;}:]*)*?)\s*local:)")))
-        result.node = node[1];
-    else
+    const auto node = Pattern(R"((\w[\w.]*)\s*\{\s*global:([^;}]*(;[^;}:]*)*?)\s*local:)").search(script);
+    if (!node)
         return result;
-    std::istringstream patterns(std::regex_replace(std::string(node[2]), std::regex(";"), " "));
+    result.node = (*node)[1];
+    std::istringstream patterns(Pattern(";").replace((*node)[2], " "));
     for (std::string pattern; patterns >> pattern;)
         result.patterns.push_back(pattern);
     return result;
@@ -121,7 +125,7 @@ TEST(SharedLibrary, ExportsExactlyThePublicFunctions)
 // Whether an ELF file's GNU property note claims indirect-branch tracking (IBT).
 bool claimsIndirectBranchTracking(const std::string& file)
 {
-    return std::regex_search(run("readelf -nW " + file), std::regex(R"(x86 feature:.*\bIBT\b)"));
+    return Pattern(R"(x86 feature:.*\bIBT\b)").found(run("readelf -nW " + file));
 }
 
 // The instructions of one function in an object or shared library, one per line.
@@ -135,8 +139,6 @@ std::vector<std::string> instructionsOf(const std::string& function, const std::
     return result;
 }
 
-const std::regex endbr64(R"(^\s*[0-9a-f]+:\s+endbr64\s*$)");
-const std::regex indirectJump(R"(^\s*[0-9a-f]+:\s+jmp\s+\*0x[0-9a-f]+\(%rip\))");
 
 // The entry points of file: a `jmp *disp32(%rip)` (6 bytes, nm -S gives each symbol's size) and
 // nothing else, behind an endbr64 (4 bytes) exactly when the file claims indirect-branch tracking.
@@ -151,19 +153,18 @@ void expectEntryPoints(const std::string& file, bool branchTargets)
             sizes[name] = size;
     }
 
-#define CHECK(name, ...)                                                                                  \
-    {                                                                                                \
-        const std::vector<std::string> code = instructionsOf(#name, file);                          \
-        ASSERT_FALSE(sizes[#name].empty()) << #name << " not in " << file;                          \
-        EXPECT_EQ(std::stoul(sizes[#name], nullptr, 16), branchTargets ? 10u : 6u) << #name;         \
-        ASSERT_EQ(code.size(), branchTargets ? 2u : 1u) << #name;                                   \
-        if (branchTargets) {                                                                         \
-            EXPECT_TRUE(std::regex_search(code.front(), endbr64)) << #name << "\n" << code.front();  \
-        }                                                                                            \
-        EXPECT_TRUE(std::regex_search(code.back(), indirectJump)) << #name << "\n" << code.back();   \
+    const Pattern endbr64(R"(^\s*[0-9a-f]+:\s+endbr64\s*$)");
+    const Pattern indirectJump(R"(^\s*[0-9a-f]+:\s+jmp\s+\*0x[0-9a-f]+\(%rip\))");
+    for (const std::string name : computationalExports) {
+        const std::vector<std::string> code = instructionsOf(name, file);
+        ASSERT_FALSE(sizes[name].empty()) << name << " not in " << file;
+        EXPECT_EQ(std::stoul(sizes[name], nullptr, 16), branchTargets ? 10u : 6u) << name;
+        ASSERT_EQ(code.size(), branchTargets ? 2u : 1u) << name;
+        if (branchTargets) {
+            EXPECT_TRUE(endbr64.found(code.front())) << name << "\n" << code.front();
+        }
+        EXPECT_TRUE(indirectJump.found(code.back())) << name << "\n" << code.back();
     }
-    ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
-#undef CHECK
 }
 
 TEST(SharedLibrary, EveryComputationalEntryPointIsOneIndirectJump)
@@ -271,12 +272,10 @@ TEST(StaticLibrary, NoExportAllocatesMapsMemoryOrStartsAThread)
 // The value of a tag in the dynamic section, or none.
 std::optional<unsigned long> dynamicEntry(const std::string& tag)
 {
-    const std::regex entry(R"(\()" + tag + R"(\)\s+(0x[0-9a-f]+|[0-9]+))");
-    std::smatch match;
-    const std::string dynamic = run("readelf -dW " + library);
-    if (!std::regex_search(dynamic, match, entry))
+    const auto match = Pattern(R"(\()" + tag + R"(\)\s+(0x[0-9a-f]+|[0-9]+))").search(run("readelf -dW " + library));
+    if (!match)
         return std::nullopt;
-    return std::stoul(match[1], nullptr, 0);
+    return std::stoul((*match)[1], nullptr, 0);
 }
 
 // The address of a symbol of the library's own symbol table.
@@ -296,10 +295,10 @@ std::vector<unsigned long> functionArray(const std::string& tag)
         return {};
     std::map<unsigned long, unsigned long> relative;
     std::istringstream relocations(run("readelf -rW " + library));
-    const std::regex line(R"(^([0-9a-f]+)\s+[0-9a-f]+\s+R_X86_64_RELATIVE\s+([0-9a-f]+))");
+    const Pattern line(R"(^([0-9a-f]+)\s+[0-9a-f]+\s+R_X86_64_RELATIVE\s+([0-9a-f]+))");
     for (std::string text; std::getline(relocations, text);)
-        if (std::smatch match; std::regex_search(text, match, line))
-            relative[std::stoul(match[1], nullptr, 16)] = std::stoul(match[2], nullptr, 16);
+        if (const auto match = line.search(text))
+            relative[std::stoul((*match)[1], nullptr, 16)] = std::stoul((*match)[2], nullptr, 16);
     std::vector<unsigned long> functions;
     for (unsigned long at = *start; at < *start + *bytes; at += 8)
         functions.push_back(relative.count(at) ? relative[at] : 0);
@@ -331,10 +330,10 @@ std::vector<std::pair<std::string, std::string>> segments(const std::string& fil
 {
     std::vector<std::pair<std::string, std::string>> result;
     std::istringstream headers(run("readelf -lW " + file));
-    const std::regex line(R"(^\s+([A-Z_]+)\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+([RWE ]+?)\s+0x[0-9a-f]+$)");
+    const Pattern line(R"(^\s+([A-Z_]+)\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+([RWE ]+?)\s+0x[0-9a-f]+$)");
     for (std::string text; std::getline(headers, text);)
-        if (std::smatch match; std::regex_search(text, match, line))
-            result.emplace_back(match[1], match[2]);
+        if (const auto match = line.search(text))
+            result.emplace_back((*match)[1], (*match)[2]);
     return result;
 }
 

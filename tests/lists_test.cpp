@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
 #include "measure/math_functions.h"
+#include "tests/support/pattern.h"
 
 namespace {
 using namespace zevra::measure;
@@ -54,9 +54,8 @@ TEST(MathFunctionList, ZevraHDeclaresExactlyTheMathFunctions)
 {
     const std::string header = fileText(ZEVRA_HEADER_PATH);
     std::set<std::string> declared, listed;
-    const std::regex declaration(R"(\b(zevMath_\w+)\()");
-    for (auto it = std::sregex_iterator(header.begin(), header.end(), declaration); it != std::sregex_iterator(); ++it)
-        declared.insert((*it)[1]);
+    for (const auto& match : zevra::test::Pattern(R"(\b(zevMath_\w+)\()").all(header))
+        declared.insert(match[1]);
     for (const MathExport& function : mathExports)
         listed.insert(function.exportName);
     EXPECT_EQ(declared, listed) << "zevra.h and math/functions.h list different Math functions";
