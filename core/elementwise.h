@@ -7,6 +7,9 @@
 // through base/memory.h: the interface accepts arrays at any address, even one that is not a
 // multiple of the element size.
 //
+// An output beyond the streaming threshold leaves the loops through non-temporal stores
+// (base/streaming.h); only the stores change, never a result.
+//
 // Where the compiler makes poor vector code of a binary loop for some instruction set, the
 // generation built for it does the leading whole vectors itself: its VectorPhase computes them
 // lane by lane with the same arithmetic, and the plain loop does the rest. PlainLoop leaves every
@@ -14,6 +17,7 @@
 #pragma once
 
 #include "base/memory.h"
+#include "base/streaming.h"
 #include "core/element_ops.h"
 #include "core/elementwise_functions.h"
 #include "zevra.h"
@@ -30,31 +34,73 @@ struct PlainLoop {
 };
 
 template <class Operation, class VectorPhase, class Input, class Output>
+struct BinaryLoop {
+    const Input* x;
+    const Input* y;
+    ZEVRA_ALWAYS_INLINE void operator()(zevSize first, zevSize length, Output* result) const
+    {
+        const Input* x = this->x + first;
+        const Input* y = this->y + first;
+        for (zevSize i = VectorPhase::template binary<Operation>(x, y, result, length); i < length; ++i)
+            unalignedStore(result + i,
+                           Operation::apply(widen<Output>(unalignedLoad(x + i)), widen<Output>(unalignedLoad(y + i))));
+    }
+};
+
+template <class T>
+struct NegateLoop {
+    const T* x;
+    ZEVRA_ALWAYS_INLINE void operator()(zevSize first, zevSize length, T* result) const
+    {
+        for (zevSize i = 0; i < length; ++i)
+            unalignedStore(result + i, negate(unalignedLoad(x + first + i)));
+    }
+};
+
+// Rounded twice, never fused: the product is rounded to T before the sum.
+template <class T>
+struct MultiplyAddLoop {
+    const T* x;
+    const T* y;
+    const T* z;
+    ZEVRA_ALWAYS_INLINE void operator()(zevSize first, zevSize length, T* result) const
+    {
+        for (zevSize i = first; i < first + length; ++i) {
+            const T product = unalignedLoad(x + i) * unalignedLoad(y + i);
+            unalignedStore(result + i - first, T(product + unalignedLoad(z + i)));
+        }
+    }
+};
+
+// Runs loop over all elements into result, streaming them out (base/streaming.h) where the
+// output is that large and overlaps none of the inputs.
+template <class Output, class Loop, class... Inputs>
+ZEVRA_ALWAYS_INLINE zevStatus elementwise(Output* result, zevSize length, const Loop& loop, const Inputs*... inputs)
+{
+    const std::size_t bytes = length * sizeof(Output);
+    if (streams(bytes) && !(overlap(result, bytes, inputs, length * sizeof(Inputs)) || ...))
+        streamOutput(result, length, loop);
+    else
+        loop(0, length, result);
+    return zevStatusOk;
+}
+
+template <class Operation, class VectorPhase, class Input, class Output>
 ZEVRA_ALWAYS_INLINE zevStatus binary(const Input* x, const Input* y, Output* result, zevSize length)
 {
-    for (zevSize i = VectorPhase::template binary<Operation>(x, y, result, length); i < length; ++i)
-        unalignedStore(result + i,
-                       Operation::apply(widen<Output>(unalignedLoad(x + i)), widen<Output>(unalignedLoad(y + i))));
-    return zevStatusOk;
+    return elementwise(result, length, BinaryLoop<Operation, VectorPhase, Input, Output>{x, y}, x, y);
 }
 
 template <class T>
 ZEVRA_ALWAYS_INLINE zevStatus negateEach(const T* x, T* result, zevSize length)
 {
-    for (zevSize i = 0; i < length; ++i)
-        unalignedStore(result + i, negate(unalignedLoad(x + i)));
-    return zevStatusOk;
+    return elementwise(result, length, NegateLoop<T>{x}, x);
 }
 
-// Rounded twice, never fused: the product is rounded to T before the sum.
 template <class T>
 ZEVRA_ALWAYS_INLINE zevStatus multiplyAdd(const T* x, const T* y, const T* z, T* result, zevSize length)
 {
-    for (zevSize i = 0; i < length; ++i) {
-        const T product = unalignedLoad(x + i) * unalignedLoad(y + i);
-        unalignedStore(result + i, T(product + unalignedLoad(z + i)));
-    }
-    return zevStatusOk;
+    return elementwise(result, length, MultiplyAddLoop<T>{x, y, z}, x, y, z);
 }
 
 // The multiplier is read once, before any element: y may point into z.

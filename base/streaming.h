@@ -1,0 +1,89 @@
+// Streaming (non-temporal) stores for outputs too large for the caches.
+//
+// An output much larger than the last-level cache only evicts data that a caller may still want,
+// and each of its lines is first read from memory before it is overwritten. Written with
+// non-temporal stores, it goes to memory in whole lines without either. A call whose output
+// exceeds streamingThreshold bytes therefore computes it in chunks into a small buffer on the
+// stack, with the very loop it would run otherwise (so every result bit stays what it is), and
+// copies each chunk out with MOVNTDQ; an SFENCE before returning orders those stores like any
+// others, so the results are visible as after any call. Below the threshold, and whenever the
+// output overlaps an input (a call in place, where the input's lines are in the cache anyway),
+// nothing changes.
+//
+// Kernels built for other instruction sets include this header, so everything here is always
+// inlined.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/inline.h"
+#include "base/memory.h"
+#include "base/shared_fields.h"
+#include "zevra.h"
+
+namespace zevra {
+
+// Bytes of output above which calls stream; the largest value until zevLibrary_Init sets it
+// from the last-level cache, so that nothing streams before then or without a known cache.
+[[gnu::visibility("hidden")]] extern constinit zevSize streamingThreshold;
+
+// An eighth of the last-level cache: beyond it, the output and the inputs that go with it no
+// longer leave the cache to the rest of the program.
+constexpr zevSize streamingThresholdFor(zevSize lastLevelCacheBytes)
+{
+    return lastLevelCacheBytes == 0 ? ~zevSize(0) : lastLevelCacheBytes / 8;
+}
+
+// Bytes of output computed per chunk: four lines. Chunks of a few kilobytes are slower than the
+// plain loop (their bursts of streaming stores wait on one another, and the loads of the next
+// chunk wait on them); chunks of 256 to 512 bytes keep the loads and the stores overlapping.
+inline constexpr std::size_t streamingChunkBytes = 256;
+
+// Whether [a, a + aBytes) and [b, b + bBytes) share a byte.
+ZEVRA_ALWAYS_INLINE bool overlap(const void* a, std::size_t aBytes, const void* b, std::size_t bBytes)
+{
+    const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(a), q = reinterpret_cast<std::uintptr_t>(b);
+    return p < q + bBytes && q < p + aBytes;
+}
+
+// Whether a call with `outputBytes` of output that overlaps none of its inputs streams it.
+ZEVRA_ALWAYS_INLINE bool streams(std::size_t outputBytes)
+{
+    return outputBytes > relaxedLoad(streamingThreshold);
+}
+
+// Copies bytes from the buffer to the output: whole 16-byte pieces where the output is aligned to
+// 16, with non-temporal stores; the bytes before and after them with ordinary ones.
+ZEVRA_ALWAYS_INLINE void streamBytes(unsigned char* to, const unsigned char* from, std::size_t bytes)
+{
+    for (; bytes != 0 && !isAligned(to, 16); ++to, ++from, --bytes)
+        *to = *from;
+    for (; bytes >= 16; to += 16, from += 16, bytes -= 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    for (; bytes != 0; ++to, ++from, --bytes)
+        *to = *from;
+}
+
+// The output of a call of `length` elements, computed by compute(first, count, destination) for
+// elements [first, first + count) into destination, a buffer, and copied out by streamBytes. The
+// first chunk ends at the output's 16-byte boundary, so that every other starts on it (when the
+// output is aligned to its elements at all); its bytes all take ordinary stores.
+template <class Out, class Compute>
+ZEVRA_ALWAYS_INLINE void streamOutput(Out* result, zevSize length, const Compute& compute)
+{
+    constexpr zevSize chunk = streamingChunkBytes / sizeof(Out);
+    alignas(64) unsigned char buffer[streamingChunkBytes];
+    zevSize count = isAligned(result, sizeof(Out)) ? ((0 - reinterpret_cast<std::uintptr_t>(result)) & 15) / sizeof(Out) : 0;
+    for (zevSize first = 0; first < length; first += count, count = chunk) {
+        if (count > length - first)
+            count = length - first;
+        compute(first, count, reinterpret_cast<Out*>(buffer));
+        streamBytes(reinterpret_cast<unsigned char*>(result + first), buffer, count * sizeof(Out));
+    }
+    _mm_sfence();
+}
+
+} // namespace zevra
