@@ -1,13 +1,14 @@
 // Streaming (non-temporal) stores for outputs too large for the caches.
 //
-// An output much larger than the last-level cache only evicts data that a caller may still want,
-// and each of its lines is first read from memory before it is overwritten. Written with
-// non-temporal stores, it goes to memory in whole lines without either. A call whose output
-// exceeds streamingThreshold bytes therefore computes it in chunks into a small buffer on the
-// stack, with the very loop it would run otherwise (so every result bit stays what it is), and
-// copies each chunk out with MOVNTDQ; an SFENCE before returning orders those stores like any
-// others, so the results are visible as after any call. Below the threshold, and whenever the
-// output overlaps an input (a call in place, where the input's lines are in the cache anyway),
+// A call whose arrays are larger than the last-level cache cannot leave its output there for
+// the next call anyway: each output line is first read from memory before it is overwritten,
+// and then evicts data that the program may still want. Written with non-temporal stores, the
+// output goes to memory in whole lines without either. A call whose arrays, inputs and output
+// together, exceed streamingThreshold bytes therefore computes its output in chunks into a small
+// buffer on the stack, with the very loop it would run otherwise (so every result bit stays what
+// it is), and copies each chunk out with MOVNTDQ; an SFENCE before returning orders those stores
+// like any others, so the results are visible as after any call. Below the threshold, and
+// whenever the output overlaps an input (a call in place, whose lines are in the cache anyway),
 // nothing changes.
 //
 // Kernels built for other instruction sets include this header, so everything here is always
@@ -26,15 +27,18 @@
 
 namespace zevra {
 
-// Bytes of output above which calls stream; the largest value until zevLibrary_Init sets it
-// from the last-level cache, so that nothing streams before then or without a known cache.
+// Bytes of a call's arrays above which its output streams; the largest value until
+// zevLibrary_Init sets it from the last-level cache, so that nothing streams before then or
+// without a known cache.
 [[gnu::visibility("hidden")]] extern constinit zevSize streamingThreshold;
 
-// An eighth of the last-level cache: beyond it, the output and the inputs that go with it no
-// longer leave the cache to the rest of the program.
+// Half the last-level cache. The arrays of a call that fits in it come back from the cache when
+// the program goes on to use them (8-bit inputs widened to 16 bits, 4 M of them on a 32 MiB level
+// 3: 16 MiB, stream 0.7 times as fast as the plain loop); beyond it, a call of f64 arrays of
+// 1 M elements (24 MiB) already streams 1.2 times as fast.
 constexpr zevSize streamingThresholdFor(zevSize lastLevelCacheBytes)
 {
-    return lastLevelCacheBytes == 0 ? ~zevSize(0) : lastLevelCacheBytes / 8;
+    return lastLevelCacheBytes == 0 ? ~zevSize(0) : lastLevelCacheBytes / 2;
 }
 
 // Bytes of output computed per chunk: four lines. Chunks of a few kilobytes are slower than the
@@ -49,10 +53,11 @@ ZEVRA_ALWAYS_INLINE bool overlap(const void* a, std::size_t aBytes, const void* 
     return p < q + bBytes && q < p + aBytes;
 }
 
-// Whether a call with `outputBytes` of output that overlaps none of its inputs streams it.
-ZEVRA_ALWAYS_INLINE bool streams(std::size_t outputBytes)
+// Whether a call whose arrays hold `bytes` together, the output overlapping none of the inputs,
+// streams its output.
+ZEVRA_ALWAYS_INLINE bool streams(std::size_t bytes)
 {
-    return outputBytes > relaxedLoad(streamingThreshold);
+    return bytes > relaxedLoad(streamingThreshold);
 }
 
 // Copies bytes from the buffer to the output: whole 16-byte pieces where the output is aligned to

@@ -72,35 +72,36 @@ struct MultiplyAddLoop {
     }
 };
 
-// Runs loop over all elements into result, streaming them out (base/streaming.h) where the
-// output is that large and overlaps none of the inputs.
-template <class Output, class Loop, class... Inputs>
+// Runs loop over all elements into result; with `streaming`, streams them out (base/streaming.h)
+// where the arrays together are that large and the output overlaps none of the inputs.
+template <bool streaming, class Output, class Loop, class... Inputs>
 ZEVRA_ALWAYS_INLINE zevStatus elementwise(Output* result, zevSize length, const Loop& loop, const Inputs*... inputs)
 {
     const std::size_t bytes = length * sizeof(Output);
-    if (streams(bytes) && !(overlap(result, bytes, inputs, length * sizeof(Inputs)) || ...))
+    if (streaming && streams(bytes + ((length * sizeof(Inputs)) + ...)) &&
+        !(overlap(result, bytes, inputs, length * sizeof(Inputs)) || ...))
         streamOutput(result, length, loop);
     else
         loop(0, length, result);
     return zevStatusOk;
 }
 
-template <class Operation, class VectorPhase, class Input, class Output>
+template <class Operation, class VectorPhase, bool streaming, class Input, class Output>
 ZEVRA_ALWAYS_INLINE zevStatus binary(const Input* x, const Input* y, Output* result, zevSize length)
 {
-    return elementwise(result, length, BinaryLoop<Operation, VectorPhase, Input, Output>{x, y}, x, y);
+    return elementwise<streaming>(result, length, BinaryLoop<Operation, VectorPhase, Input, Output>{x, y}, x, y);
 }
 
-template <class T>
+template <bool streaming, class T>
 ZEVRA_ALWAYS_INLINE zevStatus negateEach(const T* x, T* result, zevSize length)
 {
-    return elementwise(result, length, NegateLoop<T>{x}, x);
+    return elementwise<streaming>(result, length, NegateLoop<T>{x}, x);
 }
 
-template <class T>
+template <bool streaming, class T>
 ZEVRA_ALWAYS_INLINE zevStatus multiplyAdd(const T* x, const T* y, const T* z, T* result, zevSize length)
 {
-    return elementwise(result, length, MultiplyAddLoop<T>{x, y, z}, x, y, z);
+    return elementwise<streaming>(result, length, MultiplyAddLoop<T>{x, y, z}, x, y, z);
 }
 
 // The multiplier is read once, before any element: y may point into z.
@@ -120,24 +121,27 @@ ZEVRA_ALWAYS_INLINE zevStatus multiplyAddScalar(const T* x, const T* y, T* z, ze
 } // namespace zevra::core
 
 // Defines all 46 element-wise functions in the current namespace from the loops above, the
-// binary ones with the vector phase VectorPhase (core::PlainLoop, or a generation's own).
+// binary ones with the vector phase VectorPhase (core::PlainLoop, or a generation's own);
+// `streaming` (true in the library) says whether outputs beyond the threshold stream.
 #define ZEVRA_DEFINE_BINARY(name, Operation, Input, Output)                                                      \
     zevStatus name(const Input* x, const Input* y, Output* result, zevSize length)                               \
     {                                                                                                            \
-        return ::zevra::core::binary<::zevra::core::Operation, ElementwiseVectorPhase>(x, y, result, length);    \
+        return ::zevra::core::binary<::zevra::core::Operation, ElementwiseVectorPhase, elementwiseStreaming>( \
+            x, y, result, length);                                                                               \
     }
 #define ZEVRA_DEFINE_NEGATE(name, T) \
-    zevStatus name(const T* x, T* result, zevSize length) { return ::zevra::core::negateEach(x, result, length); }
+    zevStatus name(const T* x, T* result, zevSize length) { return ::zevra::core::negateEach<elementwiseStreaming>(x, result, length); }
 #define ZEVRA_DEFINE_MULTIPLY_ADD(name, T)                                                \
     zevStatus name(const T* x, const T* y, const T* z, T* result, zevSize length)         \
     {                                                                                     \
-        return ::zevra::core::multiplyAdd(x, y, z, result, length);                       \
+        return ::zevra::core::multiplyAdd<elementwiseStreaming>(x, y, z, result, length); \
     }
 #define ZEVRA_DEFINE_MULTIPLY_ADD_SCALAR(name, T) \
     zevStatus name(const T* x, const T* y, T* z, zevSize length) { return ::zevra::core::multiplyAddScalar(x, y, z, length); }
 
-#define ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS(VectorPhase)                     \
+#define ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS(VectorPhase, streaming)          \
     using ElementwiseVectorPhase = VectorPhase;                             \
+    constexpr bool elementwiseStreaming = streaming;                        \
     ZEVRA_BINARY_FUNCTIONS(ZEVRA_DEFINE_BINARY)                             \
     ZEVRA_NEGATE_FUNCTIONS(ZEVRA_DEFINE_NEGATE)                             \
     ZEVRA_MULTIPLY_ADD_FUNCTIONS(ZEVRA_DEFINE_MULTIPLY_ADD)                 \

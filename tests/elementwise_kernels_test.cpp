@@ -365,9 +365,9 @@ INSTANTIATE_TEST_SUITE_P(TunedRows, ElementwiseKernel, ::testing::ValuesIn(tuned
                          [](const ::testing::TestParamInfo<TunedRow>& info) { return info.param.name; });
 
 // The rows that stream their outputs beyond the threshold, the generic row and the portable
-// AVX2 one, with the threshold lowered to 40 bytes, so that the lengths of the sweep put the
-// output on both sides of it and exactly at it for every element size, and to 0, where every
-// output streams; each against the generic row that does not stream. The sweep's odd offsets
+// AVX2 one, with the threshold lowered to 96 bytes, a multiple of the bytes per element of every
+// function (3 to 32), so that the lengths of the sweep put the arrays on both sides of it and
+// exactly at it, and to 0, where every output streams; each against the generic row that does not stream. The sweep's odd offsets
 // put the outputs where the chunks never meet a 16-byte boundary too.
 std::vector<TunedRow> streamingRows()
 {
@@ -380,7 +380,7 @@ std::vector<TunedRow> streamingRows()
             const zevra::RowKind* kind = zevra::rowKindOf(*row);
             if (row != generic && kind != &zevra::rows::PortableAVX2)
                 continue;
-            for (const zevSize threshold : {zevSize(40), zevSize(0)}) {
+            for (const zevSize threshold : {zevSize(96), zevSize(0)}) {
                 const std::string label = std::string(name) + (row == generic ? "_generic" : "_portable_AVX2") +
                                           "_above_" + std::to_string(threshold);
                 rows.push_back({label, runsOnThisMachine(*row),
