@@ -72,24 +72,16 @@ ZEVRA_ALWAYS_INLINE void streamBytes(unsigned char* to, const unsigned char* fro
         *to = *from;
 }
 
-// The elements before the output's first 16-byte boundary (none when the output is not aligned
-// to its elements: it never reaches one), at most length.
-template <class Out>
-ZEVRA_ALWAYS_INLINE zevSize elementsBefore16(const Out* result, zevSize length)
-{
-    const zevSize head =
-        isAligned(result, sizeof(Out)) ? ((0 - reinterpret_cast<std::uintptr_t>(result)) & 15) / sizeof(Out) : 0;
-    return head < length ? head : length;
-}
-
 // The output of a call of `length` elements, computed by compute(first, count, destination) for
-// elements [first, first + count) into destination, a buffer, and copied out by streamBytes:
-// first `head` elements (fewer than `chunk`), then chunks of `chunk` elements, then the rest.
-template <zevSize chunk, class Out, class Compute>
-ZEVRA_ALWAYS_INLINE void streamOutput(Out* result, zevSize length, zevSize head, const Compute& compute)
+// elements [first, first + count) into destination, a buffer, and copied out by streamBytes. The
+// first chunk ends at the output's 16-byte boundary, so that every other starts on it (when the
+// output is aligned to its elements at all); its bytes all take ordinary stores.
+template <class Out, class Compute>
+ZEVRA_ALWAYS_INLINE void streamOutput(Out* result, zevSize length, const Compute& compute)
 {
-    alignas(64) unsigned char buffer[chunk * sizeof(Out)];
-    zevSize count = head;
+    constexpr zevSize chunk = streamingChunkBytes / sizeof(Out);
+    alignas(64) unsigned char buffer[streamingChunkBytes];
+    zevSize count = isAligned(result, sizeof(Out)) ? ((0 - reinterpret_cast<std::uintptr_t>(result)) & 15) / sizeof(Out) : 0;
     for (zevSize first = 0; first < length; first += count, count = chunk) {
         if (count > length - first)
             count = length - first;

@@ -80,9 +80,7 @@ ZEVRA_ALWAYS_INLINE zevStatus elementwise(Output* result, zevSize length, const 
     const std::size_t bytes = length * sizeof(Output);
     if (streaming && streams(bytes + ((length * sizeof(Inputs)) + ...)) &&
         !(overlap(result, bytes, inputs, length * sizeof(Inputs)) || ...))
-        // The first chunk ends on the output's 16-byte boundary, so that every other one starts
-        // on it and streams in whole pieces.
-        streamOutput<streamingChunkBytes / sizeof(Output)>(result, length, elementsBefore16(result, length), loop);
+        streamOutput(result, length, loop);
     else
         loop(0, length, result);
     return zevStatusOk;

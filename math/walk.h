@@ -9,13 +9,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <numeric>
 
 #include "base/exact_arithmetic.h"
 #include "base/inline.h"
 #include "base/memory.h"
-#include "base/streaming.h"
 #include "zevra.h"
 
 namespace zevra::math {
@@ -76,7 +73,7 @@ ZEVRA_ALWAYS_INLINE void storeResults(zev64f* result, typename L::D y)
 // special() looks at are read again from the array just before each vector is stored, so the
 // result may be the input array itself.
 template <Blocks blocks, class Main, class Single = Main>
-ZEVRA_ALWAYS_INLINE void walkArrays(const zev64f* x, zev64f* result, zevSize length)
+ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize length)
 {
     using L = typename Main::Lanes;
     using D = typename L::D;
@@ -121,38 +118,6 @@ ZEVRA_ALWAYS_INLINE void walkArrays(const zev64f* x, zev64f* result, zevSize len
 
     for (; length != 0; ++x, ++result, --length)
         oneElement<Single>(x, result);
-}
-
-template <Blocks blocks, class Main, class Single>
-struct WalkChunk {
-    const zev64f* x;
-    ZEVRA_ALWAYS_INLINE void operator()(zevSize first, zevSize length, zev64f* result) const
-    {
-        walkArrays<blocks, Main, Single>(x + first, result, length);
-    }
-};
-
-// Arrays beyond the streaming threshold are walked in chunks whose results stream out
-// (base/streaming.h). The chunks are cut where the whole walk would be: the head, then whole
-// blocks from the input's boundary on, so that every element takes the path (head, block or
-// tail) that it takes in one walk over the array; the NaNs that some kernels give differ
-// between the paths.
-template <Blocks blocks, class Main, class Single = Main>
-ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize length)
-{
-    constexpr std::size_t block = blocks.vectors * Main::Lanes::lanes, alignment = blocks.alignment;
-    // Whole blocks that end on the input's boundary, at least 256 bytes of results, as for the
-    // element-wise functions.
-    constexpr zevSize unit = std::lcm(block, alignment / sizeof(zev64f));
-    constexpr zevSize chunk = (streamingChunkBytes / sizeof(zev64f) + unit - 1) / unit * unit;
-    const std::size_t bytes = length * sizeof(zev64f);
-    if (streams(2 * bytes) && !overlap(result, bytes, x, bytes)) {
-        // An input that is not a multiple of 8 never reaches the boundary: every chunk of it is
-        // all head, as the whole walk would be.
-        const zevSize head = isAligned(x, sizeof(zev64f)) ? ((0 - reinterpret_cast<std::uintptr_t>(x)) & (alignment - 1)) / 8 : 0;
-        streamOutput<chunk>(result, length, head < length ? head : length, WalkChunk<blocks, Main, Single>{x});
-    } else
-        walkArrays<blocks, Main, Single>(x, result, length);
     return zevStatusOk;
 }
 

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "base/streaming.h"
 #include "tests/support/guarded_memory.h"
 #include "tests/support/math_inputs.h"
 #include "tests/support/math_row_models.h"
@@ -238,27 +237,11 @@ TEST_F(MathKernels, ALargeArgumentAnywhereInABlockIsReducedExactly)
     }
 }
 
-// The lengths of the walk sweep with the streaming threshold at its height before
-// zevLibrary_Init (nothing streams), lowered to 96 bytes (the arrays of 6 elements, input and
-// result, are exactly at it: shorter ones do not stream, longer ones do), and at 0 (every result
-// that is not in place streams).
-class StreamingThreshold {
-public:
-    explicit StreamingThreshold(zevSize bytes) : saved_(zevra::streamingThreshold) { zevra::streamingThreshold = bytes; }
-    ~StreamingThreshold() { zevra::streamingThreshold = saved_; }
-
-private:
-    zevSize saved_;
-};
-
 TEST_F(MathKernels, EveryElementIsRightWhereverItLiesInTheWalk)
 {
     const std::vector<double>& inputs = sweep().inputs();
     GuardedBuffer xBuffer, resultBuffer;
-    for (const zevSize threshold : {~zevSize(0), zevSize(96), zevSize(0)})
     for (const Implementation* implementation : runnable()) {
-        const StreamingThreshold streaming(threshold);
-        SCOPED_TRACE("streaming threshold " + std::to_string(threshold));
         Checker checker(*implementation, sweep());
         const RowModel& model = *implementation->model;
         MathFunction* const f = implementation->function;
