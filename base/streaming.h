@@ -22,7 +22,6 @@
 
 #include "base/inline.h"
 #include "base/memory.h"
-#include "base/shared_fields.h"
 #include "zevra.h"
 
 namespace zevra {
@@ -57,7 +56,9 @@ ZEVRA_ALWAYS_INLINE bool overlap(const void* a, std::size_t aBytes, const void* 
 // streams its output.
 ZEVRA_ALWAYS_INLINE bool streams(std::size_t bytes)
 {
-    return bytes > relaxedLoad(streamingThreshold);
+    // The builtin, not relaxedLoad (base/shared_fields.h): std::atomic_ref's members are ordinary
+    // inline functions, of which an unoptimised build of a kernel would keep copies.
+    return bytes > __atomic_load_n(&streamingThreshold, __ATOMIC_RELAXED);
 }
 
 // Copies bytes from the buffer to the output: whole 16-byte pieces where the output is aligned to
