@@ -1,5 +1,4 @@
-// What the Math benchmarks share: the anchor, a loop over glibc's scalar function of the same name
-// (math/functions.h) compiled here with -O3 for baseline x86-64, and the timed loop of an array
+// What the Math benchmarks share: the anchor (bench/glibc_loops.h), and the timed loop of an array
 // function over random inputs from a range, the same for every variant of a row.
 #pragma once
 
@@ -9,6 +8,7 @@
 #include <random>
 
 #include "bench/buffers.h"
+#include "bench/glibc_loops.h"
 #include "math/functions.h"
 #include "measure/math_functions.h"
 #include "zevra.h"
@@ -16,19 +16,6 @@
 namespace zevra::bench {
 
 using ArrayFunction = zevStatus(const zev64f*, zev64f*, zevSize);
-
-template <double (*function)(double)>
-[[gnu::noinline]] zevStatus glibcLoop(const zev64f* x, zev64f* result, zevSize n)
-{
-    for (zevSize i = 0; i < n; ++i)
-        result[i] = function(x[i]);
-    return zevStatusOk;
-}
-
-#define ZEVRA_GLIBC(exportName, name, ...) \
-    inline double glibc_##name(double x) { return std::name(x); }
-ZEVRA_MATH_FUNCTIONS(ZEVRA_GLIBC)
-#undef ZEVRA_GLIBC
 
 inline void runArrayFunction(benchmark::State& state, ArrayFunction* function, const measure::Range* range)
 {

@@ -2,6 +2,8 @@
 # sits on top of the library's subsystems; base/ is what all of them share and includes nothing of
 # the project but itself and the public header; measure/ is the measuring code that the tests,
 # the benchmarks and zevra-accuracy share, and nothing of the library includes it, nor any of them.
+# zevra-speed in tools/ times the benchmarks' plain loops, which bench/ builds from the lists of
+# core/, and the tests check the pieces of the tools that write the README's tables and pictures.
 # "zevra.h" counts as include/. Every folder of the tree with C or C++ files needs its row (build
 # folders, build*/, aside).
 #
@@ -22,9 +24,9 @@ set(rows
     "random      base random include"
     "library     base simd cpu strings timing atomic core math random library include"
     "measure     base cpu math library measure include"
-    "tools       base cpu math library measure tools include"
+    "tools       base cpu core math library measure bench tools include"
     "bench       base simd core math timing library measure bench include"
-    "tests       base simd cpu strings timing atomic core math random library measure tests include"
+    "tests       base simd cpu strings timing atomic core math random library measure tools tests include"
     "examples    include"
     "python      python library math include")
 

@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "measure/accuracy.h"
+#include "tools/markdown.h"
 #include "tools/plot.h"
 #include "zevra.h"
 
@@ -343,31 +341,6 @@ std::vector<uint8_t> plot(const std::vector<RangeResults>& all)
     return canvas.png();
 }
 
-bool writeFile(const std::string& path, const std::string& contents)
-{
-    std::ofstream file(path, std::ios::binary);
-    file << contents;
-    file.close();
-    if (!file) {
-        std::fprintf(stderr, "zevra-accuracy: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool updateReadme(const std::string& path, const std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t start = readme.find(tableStart), end = readme.find(tableEnd);
-    if (!in || start == std::string::npos || end == std::string::npos || end < start) {
-        std::fprintf(stderr, "zevra-accuracy: %s has no lines %s and %s\n", path.c_str(), tableStart, tableEnd);
-        return false;
-    }
-    const std::size_t from = start + std::strlen(tableStart);
-    return writeFile(path, readme.substr(0, from) + "\n" + text + readme.substr(end));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -407,14 +380,14 @@ int main(int argc, char** argv)
     const std::string text = table(all);
     bool written = true;
     if (!tablePath.empty())
-        written &= writeFile(tablePath, text);
+        written &= zevra::markdown::writeFile("zevra-accuracy", tablePath, text);
     else if (readmePath.empty())
         std::fputs(text.c_str(), stdout);
     if (!readmePath.empty())
-        written &= updateReadme(readmePath, text);
+        written &= zevra::markdown::updateSection("zevra-accuracy", readmePath, tableStart, tableEnd, text);
     if (!plotPath.empty()) {
         const std::vector<uint8_t> png = plot(all);
-        written &= writeFile(plotPath, std::string(png.begin(), png.end()));
+        written &= zevra::markdown::writeFile("zevra-accuracy", plotPath, std::string(png.begin(), png.end()));
     }
     return written ? 0 : 1;
 }
