@@ -393,16 +393,7 @@ std::vector<TunedRow> streamingRows()
     return rows;
 }
 
-class StreamingRow : public ::testing::TestWithParam<TunedRow> {};
-
-TEST_P(StreamingRow, MatchesTheGenericRowWithoutStreamingAtEveryLengthAndAlignment)
-{
-    if (!GetParam().runsHere)
-        GTEST_SKIP() << "this machine lacks a feature the row requires";
-    GetParam().compare();
-}
-
-INSTANTIATE_TEST_SUITE_P(StreamedOutputs, StreamingRow, ::testing::ValuesIn(streamingRows()),
+INSTANTIATE_TEST_SUITE_P(StreamedOutputs, ElementwiseKernel, ::testing::ValuesIn(streamingRows()),
                          [](const ::testing::TestParamInfo<TunedRow>& info) { return info.param.name; });
 
 // The values that break narrow arithmetic, through every row of a table (the generic row too),
