@@ -77,8 +77,13 @@ ZEVRA_ALWAYS_INLINE void streamBytes(unsigned char* to, const unsigned char* fro
 // elements [first, first + count) into destination, a buffer, and copied out by streamBytes. The
 // first chunk ends at the output's 16-byte boundary, so that every other starts on it (when the
 // output is aligned to its elements at all); its bytes all take ordinary stores.
+//
+// Out of line and with internal linkage, so that every object that includes this has its own
+// copy, built for its own instruction set: the stack frame of the buffer (aligned to 64 bytes)
+// is then set up only for the calls that stream, not for every short one.
+namespace {
 template <class Out, class Compute>
-ZEVRA_ALWAYS_INLINE void streamOutput(Out* result, zevSize length, const Compute& compute)
+[[gnu::noinline, gnu::cold]] void streamOutput(Out* result, zevSize length, Compute compute)
 {
     constexpr zevSize chunk = streamingChunkBytes / sizeof(Out);
     alignas(64) unsigned char buffer[streamingChunkBytes];
@@ -91,5 +96,6 @@ ZEVRA_ALWAYS_INLINE void streamOutput(Out* result, zevSize length, const Compute
     }
     _mm_sfence();
 }
+} // namespace
 
 } // namespace zevra

@@ -77,9 +77,10 @@ struct MultiplyAddLoop {
 template <bool streaming, class Output, class Loop, class... Inputs>
 ZEVRA_ALWAYS_INLINE zevStatus elementwise(Output* result, zevSize length, const Loop& loop, const Inputs*... inputs)
 {
+    // Calls this large are rare and long: the test costs one comparison with a loaded value.
     const std::size_t bytes = length * sizeof(Output);
     if (streaming && streams(bytes + ((length * sizeof(Inputs)) + ...)) &&
-        !(overlap(result, bytes, inputs, length * sizeof(Inputs)) || ...))
+        !(overlap(result, bytes, inputs, length * sizeof(Inputs)) || ...)) [[unlikely]]
         streamOutput(result, length, loop);
     else
         loop(0, length, result);
