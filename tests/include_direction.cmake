@@ -5,7 +5,7 @@
 # zevra-speed in tools/ times the benchmarks' plain loops, which bench/ builds from the lists of
 # core/, and the tests check the pieces of the tools that write the README's tables and pictures.
 # "zevra.h" counts as include/. Every folder of the tree with C or C++ files needs its row (build
-# folders, build*/, aside).
+# folders, build*/ or any folder holding a CMakeCache.txt, aside).
 #
 #     cmake -DROOT=<source tree> -P include_direction.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -41,7 +41,7 @@ endforeach()
 set(violations "")
 file(GLOB entries LIST_DIRECTORIES true RELATIVE ${ROOT} ${ROOT}/*)
 foreach(entry IN LISTS entries)
-    if(NOT IS_DIRECTORY ${ROOT}/${entry} OR entry MATCHES "^(build|\\.)")
+    if(NOT IS_DIRECTORY ${ROOT}/${entry} OR entry MATCHES "^(build|\\.)" OR EXISTS ${ROOT}/${entry}/CMakeCache.txt)
         continue()
     endif()
     file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${entry}/*.h ${ROOT}/${entry}/*.c ${ROOT}/${entry}/*.cpp)
