@@ -162,6 +162,6 @@ struct VectorPhase {
 
 } // namespace
 
-ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS(VectorPhase, true)
+ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS(VectorPhase)
 
 } // namespace zevra::avx2
