@@ -1,6 +1,8 @@
 // Every export with a row "portable AVX2": the plain loop compiled here with -O3 -mavx2 (the
 // anchor), the row's implementation and the generic row's, called directly, at 1 K, 64 K and
-// 4 M elements. Named "avx2:<export>/<variant>/<size>" (--benchmark_filter=^avx2:).
+// 4 M elements. Named "avx2:<export>/<variant>/<size>" (--benchmark_filter=^avx2:). The
+// functions whose outputs are the most often that large again at 4 M and 16 M elements, where
+// the rows stream their outputs and the plain loop does not: "large:<export>/<variant>/<size>".
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -17,18 +19,28 @@ namespace {
 template <class Function, class Runner>
 void registerAvx2(const char* name, const zevra::DispatchEntry<Function>* table, Function* plain, Runner runner)
 {
+    const std::string export_ = name;
+    bool large = false;
+    for (const char* function : {"Add_", "Subtract_", "Multiply_"})
+        for (const char* types : {"V64fV64f_V64f", "V32fV32f_V32f", "V8uV8u_V16u"})
+            large = large || export_ == std::string("zevCore_") + function + types;
     const zevra::DispatchEntry<Function>* generic = table;
     while (!zevra::isGenericRow(*generic))
         ++generic;
     for (const zevra::DispatchEntry<Function>* row = table; row != generic; ++row) {
         if (zevra::rowKindOf(*row) != &zevra::rows::PortableAVX2)
             continue;
-        const std::string subject = std::string("avx2:") + name;
-        for (const long size : zevra::bench::sizes) {
-            benchmark::RegisterBenchmark((subject + "/plain-avx2").c_str(), runner, plain)->Arg(size);
-            benchmark::RegisterBenchmark((subject + "/avx2").c_str(), runner, row->implementation)->Arg(size);
-            benchmark::RegisterBenchmark((subject + "/portable").c_str(), runner, generic->implementation)->Arg(size);
-        }
+        const auto sizes = [&](const char* family, const auto& lengths) {
+            const std::string subject = family + export_;
+            for (const long size : lengths) {
+                benchmark::RegisterBenchmark((subject + "/plain-avx2").c_str(), runner, plain)->Arg(size);
+                benchmark::RegisterBenchmark((subject + "/avx2").c_str(), runner, row->implementation)->Arg(size);
+                benchmark::RegisterBenchmark((subject + "/portable").c_str(), runner, generic->implementation)->Arg(size);
+            }
+        };
+        sizes("avx2:", zevra::bench::sizes);
+        if (large)
+            sizes("large:", zevra::bench::largeSizes);
     }
 }
 

@@ -16,7 +16,9 @@
 namespace zevra::bench {
 
 inline constexpr long sizes[] = {1 << 10, 1 << 16, 1 << 22};
-inline constexpr std::size_t largestArrayBytes = std::size_t(1 << 22) * 8;
+// Arrays far beyond the last-level cache, where the rows stream their outputs.
+inline constexpr long largeSizes[] = {1 << 22, 1 << 24};
+inline constexpr std::size_t largestArrayBytes = std::size_t(1 << 24) * 8;
 
 inline char* arraySlot(unsigned slot)
 {

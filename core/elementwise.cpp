@@ -4,6 +4,6 @@
 
 namespace zevra::portable {
 
-ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS(core::PlainLoop)
+ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS(core::PlainLoop, true)
 
 } // namespace zevra::portable

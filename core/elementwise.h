@@ -7,6 +7,9 @@
 // through base/memory.h: the interface accepts arrays at any address, even one that is not a
 // multiple of the element size.
 //
+// An output beyond the streaming threshold leaves the loops through non-temporal stores
+// (base/streaming.h); only the stores change, never a result.
+//
 // Where the compiler makes poor vector code of a binary loop for some instruction set, the
 // generation built for it does the leading whole vectors itself: its VectorPhase computes them
 // lane by lane with the same arithmetic, and the plain loop does the rest. PlainLoop leaves every
@@ -14,6 +17,7 @@
 #pragma once
 
 #include "base/memory.h"
+#include "base/streaming.h"
 #include "core/element_ops.h"
 #include "core/elementwise_functions.h"
 #include "zevra.h"
@@ -30,31 +34,75 @@ struct PlainLoop {
 };
 
 template <class Operation, class VectorPhase, class Input, class Output>
-ZEVRA_ALWAYS_INLINE zevStatus binary(const Input* x, const Input* y, Output* result, zevSize length)
-{
-    for (zevSize i = VectorPhase::template binary<Operation>(x, y, result, length); i < length; ++i)
-        unalignedStore(result + i,
-                       Operation::apply(widen<Output>(unalignedLoad(x + i)), widen<Output>(unalignedLoad(y + i))));
-    return zevStatusOk;
-}
+struct BinaryLoop {
+    const Input* x;
+    const Input* y;
+    ZEVRA_ALWAYS_INLINE void operator()(zevSize first, zevSize length, Output* result) const
+    {
+        const Input* x = this->x + first;
+        const Input* y = this->y + first;
+        for (zevSize i = VectorPhase::template binary<Operation>(x, y, result, length); i < length; ++i)
+            unalignedStore(result + i,
+                           Operation::apply(widen<Output>(unalignedLoad(x + i)), widen<Output>(unalignedLoad(y + i))));
+    }
+};
 
 template <class T>
-ZEVRA_ALWAYS_INLINE zevStatus negateEach(const T* x, T* result, zevSize length)
-{
-    for (zevSize i = 0; i < length; ++i)
-        unalignedStore(result + i, negate(unalignedLoad(x + i)));
-    return zevStatusOk;
-}
+struct NegateLoop {
+    const T* x;
+    ZEVRA_ALWAYS_INLINE void operator()(zevSize first, zevSize length, T* result) const
+    {
+        for (zevSize i = 0; i < length; ++i)
+            unalignedStore(result + i, negate(unalignedLoad(x + first + i)));
+    }
+};
 
 // Rounded twice, never fused: the product is rounded to T before the sum.
 template <class T>
+struct MultiplyAddLoop {
+    const T* x;
+    const T* y;
+    const T* z;
+    ZEVRA_ALWAYS_INLINE void operator()(zevSize first, zevSize length, T* result) const
+    {
+        for (zevSize i = first; i < first + length; ++i) {
+            const T product = unalignedLoad(x + i) * unalignedLoad(y + i);
+            unalignedStore(result + i - first, T(product + unalignedLoad(z + i)));
+        }
+    }
+};
+
+// Runs loop over all elements into result; with `streaming`, streams them out (base/streaming.h)
+// where the arrays together are that large and the output overlaps none of the inputs.
+template <bool streaming, class Output, class Loop, class... Inputs>
+ZEVRA_ALWAYS_INLINE zevStatus elementwise(Output* result, zevSize length, const Loop& loop, const Inputs*... inputs)
+{
+    // Calls this large are rare and long: the test costs one comparison with a loaded value.
+    const std::size_t bytes = length * sizeof(Output);
+    if (streaming && streams(bytes + ((length * sizeof(Inputs)) + ...)) &&
+        !(overlap(result, bytes, inputs, length * sizeof(Inputs)) || ...)) [[unlikely]]
+        streamOutput(result, length, loop);
+    else
+        loop(0, length, result);
+    return zevStatusOk;
+}
+
+template <class Operation, class VectorPhase, bool streaming, class Input, class Output>
+ZEVRA_ALWAYS_INLINE zevStatus binary(const Input* x, const Input* y, Output* result, zevSize length)
+{
+    return elementwise<streaming>(result, length, BinaryLoop<Operation, VectorPhase, Input, Output>{x, y}, x, y);
+}
+
+template <bool streaming, class T>
+ZEVRA_ALWAYS_INLINE zevStatus negateEach(const T* x, T* result, zevSize length)
+{
+    return elementwise<streaming>(result, length, NegateLoop<T>{x}, x);
+}
+
+template <bool streaming, class T>
 ZEVRA_ALWAYS_INLINE zevStatus multiplyAdd(const T* x, const T* y, const T* z, T* result, zevSize length)
 {
-    for (zevSize i = 0; i < length; ++i) {
-        const T product = unalignedLoad(x + i) * unalignedLoad(y + i);
-        unalignedStore(result + i, T(product + unalignedLoad(z + i)));
-    }
-    return zevStatusOk;
+    return elementwise<streaming>(result, length, MultiplyAddLoop<T>{x, y, z}, x, y, z);
 }
 
 // The multiplier is read once, before any element: y may point into z.
@@ -74,24 +122,27 @@ ZEVRA_ALWAYS_INLINE zevStatus multiplyAddScalar(const T* x, const T* y, T* z, ze
 } // namespace zevra::core
 
 // Defines all 46 element-wise functions in the current namespace from the loops above, the
-// binary ones with the vector phase VectorPhase (core::PlainLoop, or a generation's own).
+// binary ones with the vector phase VectorPhase (core::PlainLoop, or a generation's own);
+// `streaming` (true in the library) says whether outputs beyond the threshold stream.
 #define ZEVRA_DEFINE_BINARY(name, Operation, Input, Output)                                                      \
     zevStatus name(const Input* x, const Input* y, Output* result, zevSize length)                               \
     {                                                                                                            \
-        return ::zevra::core::binary<::zevra::core::Operation, ElementwiseVectorPhase>(x, y, result, length);    \
+        return ::zevra::core::binary<::zevra::core::Operation, ElementwiseVectorPhase, elementwiseStreaming>( \
+            x, y, result, length);                                                                               \
     }
 #define ZEVRA_DEFINE_NEGATE(name, T) \
-    zevStatus name(const T* x, T* result, zevSize length) { return ::zevra::core::negateEach(x, result, length); }
+    zevStatus name(const T* x, T* result, zevSize length) { return ::zevra::core::negateEach<elementwiseStreaming>(x, result, length); }
 #define ZEVRA_DEFINE_MULTIPLY_ADD(name, T)                                                \
     zevStatus name(const T* x, const T* y, const T* z, T* result, zevSize length)         \
     {                                                                                     \
-        return ::zevra::core::multiplyAdd(x, y, z, result, length);                       \
+        return ::zevra::core::multiplyAdd<elementwiseStreaming>(x, y, z, result, length); \
     }
 #define ZEVRA_DEFINE_MULTIPLY_ADD_SCALAR(name, T) \
     zevStatus name(const T* x, const T* y, T* z, zevSize length) { return ::zevra::core::multiplyAddScalar(x, y, z, length); }
 
-#define ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS(VectorPhase)                     \
+#define ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS(VectorPhase, streaming)          \
     using ElementwiseVectorPhase = VectorPhase;                             \
+    constexpr bool elementwiseStreaming = streaming;                        \
     ZEVRA_BINARY_FUNCTIONS(ZEVRA_DEFINE_BINARY)                             \
     ZEVRA_NEGATE_FUNCTIONS(ZEVRA_DEFINE_NEGATE)                             \
     ZEVRA_MULTIPLY_ADD_FUNCTIONS(ZEVRA_DEFINE_MULTIPLY_ADD)                 \

@@ -4,11 +4,16 @@
 // are constant-initialised, and everything else waits for zevLibrary_Init.
 #include "library/lifecycle.h"
 
+#include "base/shared_fields.h"
+#include "base/streaming.h"
 #include "cpu/identification.h"
 #include "library/dispatch.h"
 #include "library/slots.h"
 
 namespace zevra {
+
+constinit zevSize streamingThreshold = ~zevSize(0);
+
 namespace {
 // From the top-level CMakeLists.txt (library/CMakeLists.txt).
 constexpr zevLibraryVersion version{ZEVRA_VERSION_MAJOR, ZEVRA_VERSION_MINOR, ZEVRA_VERSION_PATCH, ZEVRA_BUILD_NUMBER,
@@ -33,6 +38,9 @@ extern "C" zevStatus zevLibrary_Init()
     zevra::describeProcessor(zevra::runningProcessor(), description);
     zevra::publishProcessorInfo(description, zevra::processorInfo);
     zevra::selectImplementations(description, zevra::slots);
+    const zevra::CacheHierarchy& caches = description.caches;
+    zevra::relaxedStore(zevra::streamingThreshold,
+                        zevra::streamingThresholdFor(caches.level3.size ? caches.level3.size : caches.level2.size));
     return zevStatusOk;
 }
 

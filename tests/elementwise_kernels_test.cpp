@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/memory.h"
+#include "base/streaming.h"
 #include "core/element_ops.h"
 #include "core/elementwise_functions.h"
 #include "library/dispatch.h"
@@ -71,6 +72,9 @@ std::ostream& operator<<(std::ostream& out, const Placement<Arrays>& p)
     return out << ", against the " << (p.side == Side::start ? "start" : "end") << " guard, " << p.aliasing;
 }
 
+// The streaming threshold that no call reaches, which the library has until zevLibrary_Init.
+constexpr zevSize noStreaming = ~zevSize(0);
+
 template <class Call>
 class Comparison {
     using In = typename Call::Input;
@@ -83,8 +87,11 @@ class Comparison {
 
 public:
     // span: the bytes of the kernel's vectors, over which the offsets of its arrays are swept.
-    Comparison(const std::string& name, Function* kernel, Function* portable, std::size_t span)
-        : name_(name), kernel_(kernel), portable_(portable), span_(span)
+    // kernelThreshold: the streaming threshold in force for the kernel's calls; the portable
+    // code's run with none, so that a fault of the streamed stores cannot hide in both.
+    Comparison(const std::string& name, Function* kernel, Function* portable, std::size_t span,
+               zevSize kernelThreshold = noStreaming)
+        : name_(name), kernel_(kernel), portable_(portable), span_(span), kernelThreshold_(kernelThreshold)
     {
         for (std::size_t k = 0; k < inputs; ++k)
             pools_[k] = randomValues<In>(pool, 101 * (k + 1));
@@ -230,12 +237,15 @@ private:
             }
         }
 
+        zevra::streamingThreshold = noStreaming;
         Call::call(portable_, copies.data(), expectedResult, copyMultiplier, where.length);
         if (where.sameAs[inputs] != inputs)
             expected.assign(expectedResult, expectedResult + where.length);
         describeCrash("%s, length %zu, %s, against the %s guard", name_.c_str(), where.length, where.aliasing.c_str(),
                       where.side == Side::start ? "start" : "end");
+        zevra::streamingThreshold = kernelThreshold_;
         EXPECT_EQ(Call::call(kernel_, in.data(), result, multiplier, where.length), zevStatusOk) << where;
+        zevra::streamingThreshold = noStreaming;
         return matches(std::span<const Out>(result, where.length), expected, where, multiplierValue) && inputsUnchanged(in, where) &&
                outsideUntouched(where);
     }
@@ -297,6 +307,7 @@ private:
     Function* kernel_;
     Function* portable_;
     const std::size_t span_;
+    const zevSize kernelThreshold_;
     std::array<bool, arrays> touchedEnd_ = {};
     std::array<std::vector<In>, inputs> pools_, values_;
     In multiplier_{};
@@ -351,6 +362,38 @@ TEST_P(ElementwiseKernel, MatchesPortableBitForBitAtEveryLengthAndAlignment)
 }
 
 INSTANTIATE_TEST_SUITE_P(TunedRows, ElementwiseKernel, ::testing::ValuesIn(tunedRows()),
+                         [](const ::testing::TestParamInfo<TunedRow>& info) { return info.param.name; });
+
+// The rows that stream their outputs beyond the threshold, the generic row and the portable
+// AVX2 one, with the threshold lowered to 96 bytes, a multiple of the bytes per element of every
+// function (3 to 32), so that the lengths of the sweep put the arrays on both sides of it and
+// exactly at it, and to 0, where every output streams; each against the generic row that does not stream. The sweep's odd offsets
+// put the outputs where the chunks never meet a 16-byte boundary too.
+std::vector<TunedRow> streamingRows()
+{
+    std::vector<TunedRow> rows;
+    forEachElementwiseTable([&]<class Call>(const char* name, const DispatchEntry<typename Call::Function>* table) {
+        const auto* generic = table;
+        while (!zevra::isGenericRow(*generic))
+            ++generic;
+        for (const auto* row = table; row <= generic; ++row) {
+            const zevra::RowKind* kind = zevra::rowKindOf(*row);
+            if (row != generic && kind != &zevra::rows::PortableAVX2)
+                continue;
+            for (const zevSize threshold : {zevSize(96), zevSize(0)}) {
+                const std::string label = std::string(name) + (row == generic ? "_generic" : "_portable_AVX2") +
+                                          "_above_" + std::to_string(threshold);
+                rows.push_back({label, runsOnThisMachine(*row),
+                                [label, kernel = row->implementation, portable = generic->implementation, threshold] {
+                                    Comparison<Call>(label, kernel, portable, 32, threshold).run();
+                                }});
+            }
+        }
+    });
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(StreamedOutputs, ElementwiseKernel, ::testing::ValuesIn(streamingRows()),
                          [](const ::testing::TestParamInfo<TunedRow>& info) { return info.param.name; });
 
 // The values that break narrow arithmetic, through every row of a table (the generic row too),

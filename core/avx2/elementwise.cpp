@@ -162,6 +162,6 @@ struct VectorPhase {
 
 } // namespace
 
-ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS(VectorPhase)
+ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS(VectorPhase, true)
 
 } // namespace zevra::avx2
