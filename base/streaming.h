@@ -81,9 +81,11 @@ ZEVRA_ALWAYS_INLINE void streamBytes(unsigned char* to, const unsigned char* fro
 // Out of line and with internal linkage, so that every object that includes this has its own
 // copy, built for its own instruction set: the stack frame of the buffer (aligned to 64 bytes)
 // is then set up only for the calls that stream, not for every short one.
+// Not marked cold: GCC optimises a cold function for size, which leaves the loops inlined into it
+// scalar (Add V32f streamed at 0.5-0.7 of the plain loop so; vectorised, 1.2-1.4 times as fast).
 namespace {
 template <class Out, class Compute>
-[[gnu::noinline, gnu::cold]] void streamOutput(Out* result, zevSize length, Compute compute)
+[[gnu::noinline]] void streamOutput(Out* result, zevSize length, Compute compute)
 {
     constexpr zevSize chunk = streamingChunkBytes / sizeof(Out);
     alignas(64) unsigned char buffer[streamingChunkBytes];
