@@ -33,6 +33,7 @@ struct PlainLoop {
     }
 };
 
+// The loops, each over elements [first, first + length) of its inputs into result[0, length).
 template <class Operation, class VectorPhase, class Input, class Output>
 struct BinaryLoop {
     const Input* x;
@@ -52,8 +53,9 @@ struct NegateLoop {
     const T* x;
     ZEVRA_ALWAYS_INLINE void operator()(zevSize first, zevSize length, T* result) const
     {
+        const T* x = this->x + first;
         for (zevSize i = 0; i < length; ++i)
-            unalignedStore(result + i, negate(unalignedLoad(x + first + i)));
+            unalignedStore(result + i, negate(unalignedLoad(x + i)));
     }
 };
 
@@ -65,9 +67,12 @@ struct MultiplyAddLoop {
     const T* z;
     ZEVRA_ALWAYS_INLINE void operator()(zevSize first, zevSize length, T* result) const
     {
-        for (zevSize i = first; i < first + length; ++i) {
+        const T* x = this->x + first;
+        const T* y = this->y + first;
+        const T* z = this->z + first;
+        for (zevSize i = 0; i < length; ++i) {
             const T product = unalignedLoad(x + i) * unalignedLoad(y + i);
-            unalignedStore(result + i - first, T(product + unalignedLoad(z + i)));
+            unalignedStore(result + i, T(product + unalignedLoad(z + i)));
         }
     }
 };

@@ -66,10 +66,8 @@ def test_a_zevra_library_that_is_another_library_is_an_import_error_naming_the_s
 def test_the_extension_does_not_need_the_library_to_load(installed):
     """The ufuncs' module opens the library itself (so that ZEVRA_LIBRARY can choose it): loaded
     alone, where no libzevra is found, it needs none."""
-    code = ("import glob, importlib.util; "
-            f"spec = importlib.util.spec_from_file_location('zevra._zevra', glob.glob({str(installed / 'zevra')!r} "
-            "+ '/_zevra*.so')[0]); module = importlib.util.module_from_spec(spec); spec.loader.exec_module(module); "
-            "print(module.version)")
+    code = (f"import sys; sys.path.insert(0, {str(installed / 'zevra')!r}); "
+            "import _zevra as module; print(module.version)")
     done = run_python(code, {}, installed)
     assert done.returncode == 0, done.stderr
     assert done.stdout.strip() == zevra.__version__

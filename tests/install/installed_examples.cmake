@@ -37,9 +37,6 @@ function(check status what)
     endif()
 endfunction()
 
-file(REMOVE_RECURSE ${WORK})
-string(JOIN " " flags ${warnings})
-
 # A program linked with libzevra.a must not need libzevra.so.
 function(check_static program way)
     execute_process(COMMAND readelf -dW ${program} OUTPUT_VARIABLE dynamic)
@@ -134,6 +131,7 @@ endif()
 execute_process(COMMAND ${PREFIX}/${BINDIR}/zevra-info --json RESULT_VARIABLE status OUTPUT_VARIABLE json)
 check("${status}" "${PREFIX}/${BINDIR}/zevra-info --json")
 string(JSON version GET "${json}" version)
-if(NOT version MATCHES "^0\\.9\\.6\\.")
+string(REPLACE "." "\\." version_pattern "${VERSION}")
+if(NOT version MATCHES "^${version_pattern}\\.")
     message(FATAL_ERROR "the installed zevra-info reports version ${version}")
 endif()
