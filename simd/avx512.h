@@ -32,6 +32,8 @@ struct Avx512 {
     ZEVRA_ALWAYS_INLINE static I integer(uint64_t b) { return _mm512_set1_epi64(int64_t(b)); }
 
     ZEVRA_ALWAYS_INLINE static D loadAligned(const double* p) { return _mm512_load_pd(p); }
+    ZEVRA_ALWAYS_INLINE static F loadUnaligned(const float* p) { return _mm512_loadu_ps(p); }
+    ZEVRA_ALWAYS_INLINE static void storeUnaligned(float* p, F v) { _mm512_storeu_ps(p, v); }
     ZEVRA_ALWAYS_INLINE static D loadUnaligned(const double* p) { return _mm512_loadu_pd(p); }
     ZEVRA_ALWAYS_INLINE static void storeAligned(double* p, D v) { _mm512_store_pd(p, v); }
     ZEVRA_ALWAYS_INLINE static void storeUnaligned(double* p, D v) { _mm512_storeu_pd(p, v); }
@@ -44,6 +46,14 @@ struct Avx512 {
     ZEVRA_ALWAYS_INLINE static D mul(D a, D b) { return _mm512_mul_pd(a, b); }
     ZEVRA_ALWAYS_INLINE static D div(D a, D b) { return _mm512_div_pd(a, b); }
     ZEVRA_ALWAYS_INLINE static D mulAdd(D a, D b, D c) { return _mm512_add_pd(_mm512_mul_pd(a, b), c); }
+    ZEVRA_ALWAYS_INLINE static F add(F a, F b) { return _mm512_add_ps(a, b); }
+    ZEVRA_ALWAYS_INLINE static F sub(F a, F b) { return _mm512_sub_ps(a, b); }
+    ZEVRA_ALWAYS_INLINE static F mul(F a, F b) { return _mm512_mul_ps(a, b); }
+    ZEVRA_ALWAYS_INLINE static F div(F a, F b) { return _mm512_div_ps(a, b); }
+    ZEVRA_ALWAYS_INLINE static F mulAdd(F a, F b, F c) { return _mm512_add_ps(_mm512_mul_ps(a, b), c); }
+    // RCPPS itself, on the 8 doubles narrowed to floats in a 256-bit register: AVX-512's own
+    // estimates (VRCP14PS) are other numbers.
+    ZEVRA_ALWAYS_INLINE static D reciprocalEstimate(D a) { return _mm512_cvtps_pd(_mm256_rcp_ps(_mm512_cvtpd_ps(a))); }
 
     ZEVRA_ALWAYS_INLINE static D bitAnd(D a, D b) { return _mm512_and_pd(a, b); }
     ZEVRA_ALWAYS_INLINE static D bitOr(D a, D b) { return _mm512_or_pd(a, b); }
