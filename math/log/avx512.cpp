@@ -12,7 +12,8 @@
 
 namespace zevra::avx512 {
 
-ZEVRA_MATH_IMPLEMENTATION(zevMath_Log_V64f_V64f, (math::Blocks{.vectors = 7, .alignment = 64, .ordinaryShortcut = true, .paddedTail = true}),
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Log_V64f_V64f,
+                          (math::Blocks{.vectors = 9, .alignment = 64, .ordinaryShortcut = true, .paddedTail = true}),
                           math::Logarithm<simd::Avx512, math::log::reference>,
                           math::Logarithm<simd::Scalar, math::log::reference>)
 

@@ -10,7 +10,7 @@
 
 namespace zevra::avx512 {
 
-ZEVRA_MATH_IMPLEMENTATION(zevMath_Sin_V64f_V64f, (math::Blocks{.vectors = 6, .alignment = 64, .paddedTail = true}),
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Sin_V64f_V64f, (math::Blocks{.vectors = 8, .alignment = 64, .paddedTail = true}),
                           math::Sine<simd::Avx512, math::sin::reference>,
                           math::Sine<simd::Scalar, math::sin::reference>)
 

@@ -10,7 +10,7 @@
 
 namespace zevra::avx512 {
 
-ZEVRA_MATH_IMPLEMENTATION(zevMath_Tan_V64f_V64f, (math::Blocks{.vectors = 6, .alignment = 64, .paddedTail = true}),
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Tan_V64f_V64f, (math::Blocks{.vectors = 8, .alignment = 64, .paddedTail = true}),
                           math::Tangent<simd::Avx512, math::tan::reference>,
                           math::Tangent<simd::Scalar, math::tan::reference>)
 
