@@ -12,7 +12,8 @@
 // its memory takes: on a Zen 5, at 4 M and 16 M doubles, the AVX2 rows spend 1.05-1.45 ns on an
 // element, only 4-6% more than at 64 K, in the level-2 cache. Streaming their results measured
 // 0.93-1.01 times as fast as storing them (non-temporal stores straight from the registers) and
-// 0.80-0.92 times (the element-wise functions' chunks through a buffer), every row, both sizes.
+// 0.80-0.92 times (the element-wise functions' chunks through a buffer), every row, both sizes;
+// the AVX-512 rows, twice as fast, at 4 M: 0.82 (exp) to 1.07 (sin) straight from the registers.
 #pragma once
 
 #include <cstddef>
