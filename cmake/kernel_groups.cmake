@@ -3,6 +3,14 @@
 # Adds kernels to the library. Only these files are compiled with the instruction sets given;
 # everything else stays baseline x86-64, so that the library loads and runs the portable code on
 # any x86-64 processor.
+# The instruction sets of the AVX-512 rows and of the files that test their lanes: the F, CD, DQ,
+# BW and VL subsets, which every processor with AVX-512 since Skylake's servers has. GCC 12's own
+# AVX-512 intrinsics pass an "undefined" register (a variable initialised from itself) to their
+# builtins, and GCC then warns that it is used uninitialised where it inlines them (GCC bug
+# 105593, mended in GCC 13); no lane of it is ever read.
+set(ZEVRA_AVX512_FLAGS -mavx512f -mavx512cd -mavx512dq -mavx512bw -mavx512vl
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-uninitialized> $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+
 function(zevra_kernel_group)
     cmake_parse_arguments(PARSE_ARGV 0 group "" "" "FLAGS;SOURCES")
     target_sources(zevra_objects PRIVATE ${group_SOURCES})

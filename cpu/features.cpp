@@ -158,7 +158,13 @@ uint64_t maskOf(const FeatureRule (&rules)[N], const uint32_t (&registers)[regis
     return mask;
 }
 
+constexpr FeatureRule extensionRules[] = {
+    {extensionAVX512, allOf(L7EBX[16], L7EBX[17], L7EBX[28], L7EBX[30], L7EBX[31])}, // F, DQ, CD, BW, VL
+};
+
 constexpr int x87State = 0, sseState = 1, avxState = 2; // XCR0 bits
+// The AVX-512 states: the mask registers, the upper halves of ZMM0-15, ZMM16-31.
+constexpr int opmaskState = 5, zmmHighState = 6, zmm16State = 7;
 
 } // namespace
 
@@ -171,12 +177,13 @@ FeatureMasks decodeFeatures(const FeatureLeaves& leaves, const ExtendedStates& s
 {
     const uint32_t registers[registerCount] = {leaves.leaf1Ecx,     leaves.leaf1Edx,     leaves.leaf7Ebx,
                                                leaves.extended1Ecx, leaves.extended1Edx, leaves.padlockEdx};
-    FeatureMasks masks{maskOf(isaRules, registers), maskOf(simdRules, registers), maskOf(systemRules, registers)};
+    FeatureMasks masks{maskOf(isaRules, registers), maskOf(simdRules, registers), maskOf(systemRules, registers),
+                       maskOf(extensionRules, registers)};
 
     const bool x87 = bit(masks.isa, zevX86IsaFeatureX87);
     const bool sse = bit(masks.simd, zevX86SimdFeatureSSE);
     const bool avx = bit(masks.simd, zevX86SimdFeatureAVX);
-    bool x87Saved, sseSaved, avxSaved;
+    bool x87Saved, sseSaved, avxSaved, avx512Saved;
     if (usesExtendedStates(leaves.leaf1Ecx)) {
         // The x87 and SSE states count as saved unless the processor declares their XCR0 bit and
         // the system leaves it off; the AVX state only when the system has switched it on.
@@ -184,15 +191,20 @@ FeatureMasks decodeFeatures(const FeatureLeaves& leaves, const ExtendedStates& s
         x87Saved = x87 && saved(x87State);
         sseSaved = sse && saved(sseState);
         avxSaved = avx && bit(states.supported, avxState) && bit(states.enabled, avxState);
+        const auto on = [&](int state) { return bit(states.supported, state) && bit(states.enabled, state); };
+        avx512Saved = avxSaved && bit(masks.extensions, extensionAVX512) && on(opmaskState) && on(zmmHighState) &&
+                      on(zmm16State);
     } else {
         // Without OSXSAVE the YMM registers' upper halves are never saved.
         x87Saved = x87;
         sseSaved = sse;
         avxSaved = false;
+        avx512Saved = false;
     }
     masks.system |= (x87Saved ? ZEV_FEATURE_MASK(zevX86SystemFeatureFPU) : 0) |
                     (sseSaved ? ZEV_FEATURE_MASK(zevX86SystemFeatureSSE) : 0) |
                     (avxSaved ? ZEV_FEATURE_MASK(zevX86SystemFeatureAVX) : 0);
+    masks.extensions |= avx512Saved ? ZEV_FEATURE_MASK(extensionOsAVX512) : 0;
     return masks;
 }
 

@@ -27,8 +27,19 @@ inline constexpr int leaf1EcxXsave = 26, leaf1EcxOsxsave = 27;
 // Whether the operating-system support rule reads leaf 13 and XCR0: XSAVE and OSXSAVE both set.
 bool usesExtendedStates(uint32_t leaf1Ecx);
 
+// Features that only the library's own rows ask for, newer than zevra.h's enumerations: never
+// reported through the interface, only matched by the dispatch (library/dispatch.h). Bits of
+// FeatureMasks::extensions and ProcessorInfo::extensionFeatures.
+enum ExtensionFeature : int {
+    // AVX-512 F, CD, DQ, BW and VL, which every processor with AVX-512 since Skylake's servers has
+    extensionAVX512 = 0,
+    // the operating system saves the mask registers and all 32 vector registers whole
+    extensionOsAVX512 = 1,
+};
+
 struct FeatureMasks {
     uint64_t isa, simd, system;
+    uint64_t extensions; // ExtensionFeature bits
 };
 
 FeatureMasks decodeFeatures(const FeatureLeaves& leaves, const ExtendedStates& states);

@@ -118,6 +118,7 @@ void identifyProcessor(const ProcessorReader& reader, ProcessorInfo& info)
     info.isaFeatures |= masks.isa;
     info.simdFeatures |= masks.simd;
     info.systemFeatures |= masks.system;
+    info.extensionFeatures |= masks.extensions;
 
     buildProcessorNames(reader, ranges.maxExtended, info.vendor, info);
 }

@@ -86,6 +86,7 @@ void publishProcessorInfo(const ProcessorInfo& description, ProcessorInfo& share
     store(shared.isaFeatures, description.isaFeatures);
     store(shared.simdFeatures, description.simdFeatures);
     store(shared.systemFeatures, description.systemFeatures);
+    store(shared.extensionFeatures, description.extensionFeatures);
     store(shared.vendor, description.vendor);
     store(shared.microarchitecture, description.microarchitecture);
     store(shared.logicalCoresCount, description.logicalCoresCount);

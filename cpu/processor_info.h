@@ -47,6 +47,7 @@ struct ProcessorInfo {
     uint64_t isaFeatures;
     uint64_t simdFeatures;
     uint64_t systemFeatures;
+    uint64_t extensionFeatures; // bits of ExtensionFeature (cpu/features.h), never reported
     zevCpuVendor vendor;
     zevCpuMicroarchitecture microarchitecture;
     uint32_t logicalCoresCount;

@@ -26,8 +26,10 @@
  *   functions run the portable algorithm in 256-bit lanes: exactly the same results, measured
  *   2.4 times as fast at 1 K elements and 1.5 times at 64 K (medians over the 46), and
  *   zevMath_Exp/Log/Sin/Tan_V64f_V64f run their portable arithmetic in four AVX2 lanes, the
- *   same bits, 1.8 to 2.5 times as fast at 1 K elements. The reductions add strictly in order
- *   there, as the portable code does.
+ *   same bits, 1.8 to 2.5 times as fast at 1 K elements; where the processor also has AVX-512
+ *   (F, CD, DQ, BW and VL, its registers saved: Intel's server cores since Skylake's, AMD's Zen 4
+ *   and later), in eight AVX-512 lanes, the same bits again, 1.5 to 2.3 times as fast as in AVX2
+ *   lanes. The reductions add strictly in order there, as the portable code does.
  * - Before zevLibrary_Init the zevCore_* and zevMath_* functions run their portable
  *   implementations (correct everywhere, just not tuned); the processor queries answer with empty
  *   values (architecture x86, everything else 0).

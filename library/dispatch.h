@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "cpu/features.h"
 #include "cpu/processor_info.h"
 #include "library/generations.h"
 #include "zevra.h"
@@ -17,15 +18,17 @@ struct DispatchEntry {
     uint64_t simdFeatures;
     uint64_t systemFeatures;
     zevCpuMicroarchitecture microarchitecture; // the generation it is tuned for; 0 if portable
+    uint64_t extensionFeatures;                // ExtensionFeature bits (cpu/features.h)
 };
 
 // A DispatchTable is a constant array of DispatchEntry rows: the tuned rows, then the generic row.
-// The generic row runs the portable implementation; it is the only row whose four requirements
-// are all zero, and it ends the table: no count is stored.
+// The generic row runs the portable implementation; it is the only row whose requirements are all
+// zero, and it ends the table: no count is stored.
 template <class Function>
 constexpr bool isGenericRow(const DispatchEntry<Function>& row)
 {
-    return row.microarchitecture == 0 && row.isaFeatures == 0 && row.simdFeatures == 0 && row.systemFeatures == 0;
+    return row.microarchitecture == 0 && row.isaFeatures == 0 && row.simdFeatures == 0 && row.systemFeatures == 0 &&
+           row.extensionFeatures == 0;
 }
 
 namespace features {
@@ -39,6 +42,8 @@ inline constexpr uint64_t FMA3 = ZEV_FEATURE_MASK(zevX86SimdFeatureFMA3);
 inline constexpr uint64_t FMA4 = ZEV_FEATURE_MASK(zevX86SimdFeatureFMA4);
 inline constexpr uint64_t OsSSE = ZEV_FEATURE_MASK(zevX86SystemFeatureSSE); // XMM state saved
 inline constexpr uint64_t OsAVX = ZEV_FEATURE_MASK(zevX86SystemFeatureAVX); // YMM state saved
+inline constexpr uint64_t AVX512 = ZEV_FEATURE_MASK(extensionAVX512);        // F, CD, DQ, BW, VL
+inline constexpr uint64_t OsAVX512 = ZEV_FEATURE_MASK(extensionOsAVX512);    // ZMM and mask state saved
 } // namespace features
 
 // A generation of implementations: the namespace of its code and the microarchitecture it is
@@ -65,6 +70,7 @@ struct RowKind {
     const Generation* generation;
     uint64_t simdFeatures;
     uint64_t systemFeatures;
+    uint64_t extensionFeatures;
 };
 
 // The kinds of rows (library/generations.h). A kernel's row names its kind.
@@ -76,8 +82,8 @@ struct RowKind {
 // its chain finds no tuned kernel of the export (on a processor that no chain knows, everywhere).
 namespace rows {
 using namespace features;
-#define ZEVRA_ROW_KIND(kind, name, generation, simd, system) \
-    inline constexpr RowKind kind{name, &generations::generation, simd, system};
+#define ZEVRA_ROW_KIND(kind, name, generation, simd, system, extensions) \
+    inline constexpr RowKind kind{name, &generations::generation, simd, system, extensions};
 ZEVRA_ROW_KINDS(ZEVRA_ROW_KIND)
 #undef ZEVRA_ROW_KIND
 
@@ -89,17 +95,19 @@ inline constexpr const RowKind* all[] = {ZEVRA_ROW_KINDS(ZEVRA_ROW_KIND)};
 template <class Function>
 constexpr DispatchEntry<Function> row(const RowKind& kind, Function* implementation)
 {
-    return {implementation, 0, kind.simdFeatures, kind.systemFeatures, kind.generation->microarchitecture};
+    return {implementation, 0, kind.simdFeatures, kind.systemFeatures, kind.generation->microarchitecture,
+            kind.extensionFeatures};
 }
 
-// The kind a row was made from, told by all four requirements (the two portable kinds share code
-// 0); null for a row that matches none.
+// The kind a row was made from, told by all its requirements (the portable kinds share code 0);
+// null for a row that matches none.
 template <class Function>
 const RowKind* rowKindOf(const DispatchEntry<Function>& entry)
 {
     for (const RowKind* kind : rows::all)
         if (entry.isaFeatures == 0 && entry.microarchitecture == kind->generation->microarchitecture &&
-            entry.simdFeatures == kind->simdFeatures && entry.systemFeatures == kind->systemFeatures)
+            entry.simdFeatures == kind->simdFeatures && entry.systemFeatures == kind->systemFeatures &&
+            entry.extensionFeatures == kind->extensionFeatures)
             return kind;
     return nullptr;
 }
@@ -125,7 +133,8 @@ const DispatchEntry<Function>& selectImplementation(const DispatchEntry<Function
         for (const DispatchEntry<Function>* candidate = table; candidate <= generic; ++candidate)
             if (candidate->microarchitecture == *code && covered(candidate->isaFeatures, processor.isaFeatures) &&
                 covered(candidate->simdFeatures, processor.simdFeatures) &&
-                covered(candidate->systemFeatures, processor.systemFeatures))
+                covered(candidate->systemFeatures, processor.systemFeatures) &&
+                covered(candidate->extensionFeatures, processor.extensionFeatures))
                 return *candidate;
         if (*code == 0)
             return *generic;

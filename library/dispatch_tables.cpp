@@ -6,8 +6,11 @@
 // namesake in that generation's namespace. To add a kernel, add its row here.
 //
 // The row PortableAVX2 comes last among the tuned rows: the portable code compiled for 256-bit
-// lanes (namespace avx2), what a processor with AVX2 runs where no tuned row serves it. The
-// reductions have none: lanes would reorder their strictly sequential sums, and so their results.
+// lanes (namespace avx2), what a processor with AVX2 runs where no tuned row serves it. The Math
+// functions' PortableAVX512 rows, the same code in 512-bit lanes (namespace avx512), stand just
+// before it: of one generation's rows the first that the processor can run is taken. The
+// reductions have neither: lanes would reorder their strictly sequential sums, and so their
+// results.
 #include "library/dispatch_tables.h"
 
 #include "library/implementations.h"
@@ -123,16 +126,20 @@ TABLE(zevCore_SumSquares_V64f_S64f,
 TABLE(zevMath_Log_V64f_V64f, row(NehalemSSE4_1, nehalem::zevMath_Log_V64f_V64f),
       row(SandyBridgeAVX, sandybridge::zevMath_Log_V64f_V64f),
       row(BulldozerFMA4, bulldozer::zevMath_Log_V64f_V64f),
+      row(PortableAVX512, avx512::zevMath_Log_V64f_V64f),
       row(PortableAVX2, avx2::zevMath_Log_V64f_V64f))
 TABLE(zevMath_Exp_V64f_V64f, row(NehalemSSE4_1, nehalem::zevMath_Exp_V64f_V64f),
       row(BulldozerFMA4, bulldozer::zevMath_Exp_V64f_V64f),
       row(SandyBridgeAVX, sandybridge::zevMath_Exp_V64f_V64f),
+      row(PortableAVX512, avx512::zevMath_Exp_V64f_V64f),
       row(PortableAVX2, avx2::zevMath_Exp_V64f_V64f))
 TABLE(zevMath_Sin_V64f_V64f, row(NehalemSSE4_1, nehalem::zevMath_Sin_V64f_V64f),
       row(SandyBridgeAVX, sandybridge::zevMath_Sin_V64f_V64f),
       row(BulldozerFMA4, bulldozer::zevMath_Sin_V64f_V64f),
+      row(PortableAVX512, avx512::zevMath_Sin_V64f_V64f),
       row(PortableAVX2, avx2::zevMath_Sin_V64f_V64f))
 TABLE(zevMath_Tan_V64f_V64f, row(BulldozerFMA4, bulldozer::zevMath_Tan_V64f_V64f),
+      row(PortableAVX512, avx512::zevMath_Tan_V64f_V64f),
       row(PortableAVX2, avx2::zevMath_Tan_V64f_V64f))
 
 #undef TABLE

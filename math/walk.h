@@ -6,6 +6,14 @@
 // values, which work on masks of the input itself. Within one implementation the head, the blocks
 // and the tail give every element the same operations, so its result depends only on its input,
 // never on its position or on the array's alignment.
+//
+// The results are stored as computed, however long the arrays (the element-wise functions stream
+// theirs beyond the last-level cache, base/streaming.h). A Math function computes for longer than
+// its memory takes: on a Zen 5, at 4 M and 16 M doubles, the AVX2 rows spend 1.05-1.45 ns on an
+// element, only 4-6% more than at 64 K, in the level-2 cache. Streaming their results measured
+// 0.93-1.01 times as fast as storing them (non-temporal stores straight from the registers) and
+// 0.80-0.92 times (the element-wise functions' chunks through a buffer), every row, both sizes;
+// the AVX-512 rows, twice as fast, at 4 M: 0.82 (exp) to 1.07 (sin) straight from the registers.
 #pragma once
 
 #include <cstddef>
@@ -108,9 +116,9 @@ ZEVRA_ALWAYS_INLINE void vectors(const zev64f* x, zev64f* result)
 }
 
 // Main computes the blocks, Single the head and the tail (or Main the tail too, paddedTail; and
-// Main one lane at a time the elements of the blocks that hold a large argument, HasLargeArguments). With a length of 0 nothing is touched. An
-// input whose address is not a multiple of 8 never reaches the boundary and is done entirely in
-// the head. A block is read in full before any of its results is written, and the inputs that
+// Main one lane at a time the elements of the blocks that hold a large argument,
+// HasLargeArguments). With a length of 0 nothing is touched. An input whose address is not a
+// multiple of 8 never reaches the boundary and is done entirely in the head. A block is read in full before any of its results is written, and the inputs that
 // special() looks at are read again from the array just before each vector is stored, so the
 // result may be the input array itself.
 template <Blocks blocks, class Main, class Single = Main>

@@ -38,16 +38,33 @@ inline uint64_t thisMachineSystemFeatures()
     return OsSSE | (__builtin_cpu_supports("avx") ? OsAVX : 0);
 }
 
+// AVX-512's F, CD, DQ, BW and VL, and their registers saved: the compiler reports each subset only
+// where the system saves the mask and ZMM registers.
+inline bool thisMachineHasAvx512()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+}
+
+inline uint64_t thisMachineExtensionFeatures()
+{
+    using namespace zevra::features;
+    return thisMachineHasAvx512() ? AVX512 | OsAVX512 : 0;
+}
+
 // Whether the kernel of this row can run here: the row's masks are covered by this machine's.
 template <class Function>
 bool runsOnThisMachine(const DispatchEntry<Function>& row)
 {
     return row.isaFeatures == 0 && (row.simdFeatures & ~thisMachineSimdFeatures()) == 0 &&
-           (row.systemFeatures & ~thisMachineSystemFeatures()) == 0;
+           (row.systemFeatures & ~thisMachineSystemFeatures()) == 0 &&
+           (row.extensionFeatures & ~thisMachineExtensionFeatures()) == 0;
 }
 
 // Whether this machine runs code built for an instruction set: "sse2", "sse4.1", "avx", "avx2",
-// or "fma" (FMA3 with AVX, what the FMA3 twins of the Bulldozer kernels need).
+// "avx512" (the subsets of the AVX-512 rows), or "fma" (FMA3 with AVX, what the FMA3 twins of the
+// Bulldozer kernels need).
 inline bool thisMachineRuns(const char* instructionSet)
 {
     __builtin_cpu_init();
@@ -60,6 +77,8 @@ inline bool thisMachineRuns(const char* instructionSet)
         return __builtin_cpu_supports("avx");
     if (name == "avx2")
         return __builtin_cpu_supports("avx2");
+    if (name == "avx512")
+        return thisMachineHasAvx512();
     if (name == "fma")
         return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
     return false;

@@ -21,13 +21,15 @@ using Function = int();
 constexpr zevCpuMicroarchitecture A = 0x01010101, B = 0x01010102, C = 0x01010103;
 constexpr uint64_t f1 = 1, f2 = 2, f4 = 4;
 
-ProcessorInfo processor(const zevCpuMicroarchitecture* chain, uint64_t isa, uint64_t simd, uint64_t system)
+ProcessorInfo processor(const zevCpuMicroarchitecture* chain, uint64_t isa, uint64_t simd, uint64_t system,
+                        uint64_t extensions = 0)
 {
     ProcessorInfo info = zevra::unidentifiedProcessor();
     info.preferenceChain = chain;
     info.isaFeatures = isa;
     info.simdFeatures = simd;
     info.systemFeatures = system;
+    info.extensionFeatures = extensions;
     return info;
 }
 
@@ -38,7 +40,7 @@ Function* select(const DispatchEntry<Function>* table, const ProcessorInfo& info
 
 TEST(Selection, ChainOrderDecidesOverTableOrder)
 {
-    const DispatchEntry<Function> table[] = {{alpha, 0, 0, 0, A}, {beta, 0, 0, 0, B}, {generic, 0, 0, 0, 0}};
+    const DispatchEntry<Function> table[] = {{alpha, 0, 0, 0, A, 0}, {beta, 0, 0, 0, B, 0}, {generic, 0, 0, 0, 0, 0}};
     const zevCpuMicroarchitecture preferB[] = {B, A, 0}, preferA[] = {A, B, 0};
     EXPECT_EQ(select(table, processor(preferB, 0, 0, 0)), beta);
     EXPECT_EQ(select(table, processor(preferA, 0, 0, 0)), alpha);
@@ -46,7 +48,7 @@ TEST(Selection, ChainOrderDecidesOverTableOrder)
 
 TEST(Selection, TableOrderDecidesWithinAGeneration)
 {
-    const DispatchEntry<Function> table[] = {{alpha, 0, f1, 0, A}, {beta, 0, 0, 0, A}, {generic, 0, 0, 0, 0}};
+    const DispatchEntry<Function> table[] = {{alpha, 0, f1, 0, A, 0}, {beta, 0, 0, 0, A, 0}, {generic, 0, 0, 0, 0, 0}};
     const zevCpuMicroarchitecture chain[] = {A, 0};
     EXPECT_EQ(select(table, processor(chain, 0, f1, 0)), alpha);
     EXPECT_EQ(select(table, processor(chain, 0, 0, 0)), beta);
@@ -55,7 +57,7 @@ TEST(Selection, TableOrderDecidesWithinAGeneration)
 TEST(Selection, RowsWhoseMasksAreNotCoveredArePassedOver)
 {
     // Each of the three masks on its own keeps a row out; a superset of features lets it in.
-    const DispatchEntry<Function> table[] = {{alpha, f1, 0, 0, A}, {beta, 0, f2, 0, A}, {gamma, 0, 0, f4, A}, {generic, 0, 0, 0, 0}};
+    const DispatchEntry<Function> table[] = {{alpha, f1, 0, 0, A, 0}, {beta, 0, f2, 0, A, 0}, {gamma, 0, 0, f4, A, 0}, {generic, 0, 0, 0, 0, 0}};
     const zevCpuMicroarchitecture chain[] = {A, 0};
     EXPECT_EQ(select(table, processor(chain, f1 | f2, 0, 0)), alpha);
     EXPECT_EQ(select(table, processor(chain, 0, f1 | f2, 0)), beta);
@@ -65,7 +67,7 @@ TEST(Selection, RowsWhoseMasksAreNotCoveredArePassedOver)
 
 TEST(Selection, UncoveredRowOfOwnGenerationFallsBackToTheNextGeneration)
 {
-    const DispatchEntry<Function> table[] = {{alpha, 0, f2, f4, A}, {beta, 0, f2, 0, B}, {generic, 0, 0, 0, 0}};
+    const DispatchEntry<Function> table[] = {{alpha, 0, f2, f4, A, 0}, {beta, 0, f2, 0, B, 0}, {generic, 0, 0, 0, 0, 0}};
     const zevCpuMicroarchitecture chain[] = {A, B, 0};
     EXPECT_EQ(select(table, processor(chain, 0, f2, f4)), alpha);
     EXPECT_EQ(select(table, processor(chain, 0, f2, 0)), beta); // say, AVX present but its state not saved
@@ -74,7 +76,7 @@ TEST(Selection, UncoveredRowOfOwnGenerationFallsBackToTheNextGeneration)
 TEST(Selection, GenericRowIsAlwaysReachedAndEndsTheTable)
 {
     // The row after the generic one is never examined, however well it would match.
-    const DispatchEntry<Function> table[] = {{alpha, 0, 0, 0, B}, {generic, 0, 0, 0, 0}, {beta, 0, 0, 0, A}};
+    const DispatchEntry<Function> table[] = {{alpha, 0, 0, 0, B, 0}, {generic, 0, 0, 0, 0, 0}, {beta, 0, 0, 0, A, 0}};
     const zevCpuMicroarchitecture chain[] = {A, C, 0};
     EXPECT_EQ(select(table, processor(chain, ~0ull, ~0ull, ~0ull)), generic);
     EXPECT_EQ(select(table, processor(nullptr, ~0ull, ~0ull, ~0ull)), generic); // before identification
@@ -101,6 +103,26 @@ TEST(Selection, ThePortableAvx2RowComesAfterTheChainAndBeforeTheGenericRow)
     EXPECT_EQ(select(table, processor(unknown, 0, all, saved)), beta);
     EXPECT_EQ(select(table, processor(unknown, 0, all, OsSSE)), generic);      // AVX registers not saved
     EXPECT_EQ(select(table, processor(unknown, 0, all & ~AVX2, saved)), generic); // AVX without AVX2
+}
+
+// The AVX-512 row stands before the AVX2 row of the same code 0: taken only where the processor
+// has the AVX-512 subsets and the system saves their registers, on top of what the AVX2 row needs.
+TEST(Selection, ThePortableAvx512RowNeedsItsExtensionFeaturesAndAvx2s)
+{
+    using namespace zevra::features;
+    const DispatchEntry<Function> table[] = {zevra::row<Function>(zevra::rows::PortableAVX512, gamma),
+                                             zevra::row<Function>(zevra::rows::PortableAVX2, beta),
+                                             zevra::row<Function>(zevra::rows::Portable, generic)};
+    EXPECT_EQ(zevra::rowKindOf(table[0]), &zevra::rows::PortableAVX512);
+    EXPECT_FALSE(zevra::isGenericRow(table[0]));
+
+    const uint64_t simd = SSE | SSE2 | AVX | AVX2, saved = OsSSE | OsAVX;
+    const zevCpuMicroarchitecture* unknown = zevra::preferenceChainOf(0);
+    EXPECT_EQ(select(table, processor(unknown, 0, simd, saved, AVX512 | OsAVX512)), gamma);
+    EXPECT_EQ(select(table, processor(unknown, 0, simd, saved, AVX512)), beta);   // ZMM registers not saved
+    EXPECT_EQ(select(table, processor(unknown, 0, simd, saved, OsAVX512)), beta); // the subsets missing
+    EXPECT_EQ(select(table, processor(unknown, 0, simd, OsSSE, AVX512 | OsAVX512)), generic); // no AVX state
+    EXPECT_EQ(select(table, processor(unknown, 0, 0, 0, ~0ull)), generic);
 }
 
 TEST(Selection, ChainsOfTheTwelvePlusSixGenerations)

@@ -85,10 +85,14 @@ const char* namespaceOf(const zevra::DispatchEntry<Function>& row)
     return kind ? kind->generation->name : "a row of no kind";
 }
 
+// The mark of AVX-512's F, CD, DQ, BW and VL subsets in featuresNeeded's masks: a bit that no
+// SIMD feature uses, allowed to the rows that require the extension feature AVX512.
+constexpr uint64_t avx512Subsets = 1ull << 63;
+
 // The instruction set an instruction needs beyond x86-64 with SSE and SSE2, which every x86-64
-// processor has, as a SIMD feature mask; ~0 for sets that no row may require (AVX-512 and the
-// other VEX extensions, and the scalar extensions BMI, LZCNT, POPCNT and MOVBE, since no row
-// requires an ISA feature). VEX-encoded forms of the SSE instructions come with AVX; their
+// processor has, as a SIMD feature mask; ~0 for sets that no row may require (AVX-512's later
+// subsets and the other VEX extensions, and the scalar extensions BMI, LZCNT, POPCNT and MOVBE,
+// since no row requires an ISA feature). VEX-encoded forms of the SSE instructions come with AVX; their
 // integer forms on 256-bit registers, and the lane-crossing permutes and broadcasts from
 // registers, with AVX2.
 uint64_t featuresNeeded(const Instruction& instruction)
@@ -106,18 +110,25 @@ uint64_t featuresNeeded(const Instruction& instruction)
     static const Pattern avx2(
         R"(^(vp\S*\s.*%ymm|vperm2i128|vinserti128|vextracti128|vpbroadcast|vpermd|vpermq|vpermp[sd]|vp?gather|vpmaskmov|)"
         R"(vps[lr][la]v|vpblendd|vbroadcasts[sd]\s+%xmm|vmovntdqa\s.*%ymm))");
-    static const Pattern otherVex(R"(^(vcvtph2ps|vcvtps2ph|vpdpb|vpdpw|vpmadd52|vgf2p8|vaes|vpclmulqdq|vsha|vpermt2|vpermi2))");
+    static const Pattern otherVex(R"(^(vcvtph2ps|vcvtps2ph|vpdpb|vpdpw|vpmadd52|vgf2p8|vaes|vpclmulqdq|vsha))");
     static const Pattern scalarExtensions(
         R"(^(andn|bextr|blsi|blsmsk|blsr|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx|tzcnt|lzcnt|popcnt|movbe)\b)");
     static const Pattern avx512(R"(%zmm|%k[0-7]|\{|%[xy]mm(1[6-9]|2[0-9]|3[01])\b)");
+    // AVX-512 beyond F, CD, DQ, BW and VL: VBMI, VBMI2, VNNI, IFMA, BITALG, VPOPCNTDQ, GFNI, VAES,
+    // VPCLMULQDQ, VP2INTERSECT, BF16, FP16.
+    static const Pattern laterAvx512(
+        R"(^(vpermb|vpermt2[bw]|vpermi2[bw]|vpmultishiftqb|vpcompress[bw]|vpexpand[bw]|vpshl?d|vpshrd|vpdpb|vpdpw|vpmadd52|)"
+        R"(vpopcnt|vpshufbitqmb|vgf2p8|vaes|vpclmulqdq|vp2intersect|vcvtne2ps2bf16|vcvtneps2bf16|vdpbf16ps|v\w+ph\b|v\w+sh\b))");
     const std::string& text = instruction.text;
-    if (instruction.evex || avx512.found(text) || otherVex.found(text) ||
-        scalarExtensions.found(text))
+    if (otherVex.found(text) || laterAvx512.found(text) || scalarExtensions.found(text))
         return ~0ull;
+    // A fused multiply-add needs FMA3 whatever its registers: no AVX-512 row may fuse either.
     if (fma3.found(text))
         return AVX | FMA3;
     if (fma4.found(text))
         return AVX | FMA4;
+    if (instruction.evex || avx512.found(text))
+        return AVX | AVX2 | avx512Subsets;
     if (avxOnYmm.found(text))
         return AVX;
     if (avx2.found(text))
@@ -150,17 +161,24 @@ void checkTunedRows(const char* exportName, const zevra::DispatchEntry<Function>
             ADD_FAILURE() << "no code for " << kernel;
             continue;
         }
+        const bool avx512 = (row->extensionFeatures & AVX512) != 0;
+        const uint64_t allowed = row->simdFeatures | (avx512 ? avx512Subsets : 0);
+        const char* const wideRegister = avx512 ? "%zmm" : "%ymm";
         bool wideLanes = false;
         for (const Instruction& instruction : found->second) {
-            EXPECT_EQ(featuresNeeded(instruction) & ~row->simdFeatures, 0u)
+            EXPECT_EQ(featuresNeeded(instruction) & ~allowed, 0u)
                 << kernel << " (row " << zevra::rowKindOf(*row)->name << ") uses " << instruction.text;
-            wideLanes = wideLanes || instruction.text.find("%ymm") != std::string::npos;
+            wideLanes = wideLanes || instruction.text.find(wideRegister) != std::string::npos;
         }
         // The portable loops in AVX2 lanes exist for their 256-bit vector loop: a build that lost
         // it would still give the right results, only no faster than the generic row. (Sanitizer
         // checks around every access keep the compiler from vectorising many of these loops.)
+        // The AVX-512 rows are written in 512-bit lanes, which no build loses.
         if (zevra::rowKindOf(*row) == &zevra::rows::PortableAVX2 && optimizedForSpeed && !sanitized) {
             EXPECT_TRUE(wideLanes) << kernel << " has no 256-bit vector loop";
+        }
+        if (zevra::rowKindOf(*row) == &zevra::rows::PortableAVX512) {
+            EXPECT_TRUE(wideLanes) << kernel << " has no 512-bit vector operation";
         }
         ++checked;
     }
@@ -172,7 +190,7 @@ TEST(KernelInstructionSets, EveryKernelUsesOnlyWhatItsRowRequires)
 #define CHECK(name, ...) checkTunedRows(#name, zevra::tables::name, checked);
     ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
-    EXPECT_GE(checked, 32 + 46 + 13 + 14); // element-wise, their AVX2 rows, reductions, Math
+    EXPECT_GE(checked, 32 + 46 + 13 + 14 + 4); // element-wise, their AVX2 rows, reductions, Math, its AVX-512 rows
 }
 
 // The operands of an instruction: its text after the mnemonic, split at the commas that are not
@@ -259,14 +277,22 @@ TEST(KernelInstructionSets, InstructionsAreClassifiedByTheirSet)
     EXPECT_EQ(featuresNeeded("vcvtph2ps %xmm1,%ymm0"), ~0ull);
     EXPECT_EQ(featuresNeeded("shlx   %rax,%rdi,%rdx"), ~0ull);
     EXPECT_EQ(featuresNeeded("tzcnt  %rdi,%rax"), ~0ull);
-    EXPECT_EQ(featuresNeeded("vaddpd %zmm2,%zmm1,%zmm0"), ~0ull);
-    EXPECT_EQ(featuresNeeded("vpaddd %ymm18,%ymm1,%ymm0"), ~0ull);
-    EXPECT_EQ(featuresNeeded("vpmullq %ymm2,%ymm1,%ymm0{%k1}"), ~0ull);
+    // AVX-512: F, CD, DQ, BW and VL for the rows that require them, anything later for none.
+    EXPECT_EQ(featuresNeeded("vaddpd %zmm2,%zmm1,%zmm0"), AVX | AVX2 | avx512Subsets);
+    EXPECT_EQ(featuresNeeded("vpaddd %ymm18,%ymm1,%ymm0"), AVX | AVX2 | avx512Subsets);
+    EXPECT_EQ(featuresNeeded("vpmullq %ymm2,%ymm1,%ymm0{%k1}"), AVX | AVX2 | avx512Subsets);
+    EXPECT_EQ(featuresNeeded("vpermt2pd %zmm2,%zmm1,%zmm0"), AVX | AVX2 | avx512Subsets);
+    EXPECT_EQ(featuresNeeded("vpermt2b %zmm2,%zmm1,%zmm0"), ~0ull);
+    EXPECT_EQ(featuresNeeded("vpdpbusd %zmm2,%zmm1,%zmm0"), ~0ull);
+    EXPECT_EQ(featuresNeeded("vpmadd52luq %zmm2,%zmm1,%zmm0"), ~0ull);
+    EXPECT_EQ(featuresNeeded("vaddph %zmm2,%zmm1,%zmm0"), ~0ull);
+    EXPECT_EQ(featuresNeeded("vfmadd231pd %zmm2,%zmm1,%zmm0"), AVX | FMA3);
+    EXPECT_EQ(featuresNeeded("push   %rbp"), 0u);
     // The same VPADDD encoded with VEX (C5) and with EVEX (62): only the bytes tell them apart.
     EXPECT_FALSE(evexEncoded("c5 f5 fe c2"));
     EXPECT_TRUE(evexEncoded("62 f1 75 28 fe c2"));
     EXPECT_TRUE(evexEncoded("67 62 f1 75 28 fe 04 24"));
-    EXPECT_EQ(featuresNeeded(Instruction{"vpaddd %ymm2,%ymm1,%ymm0", true}), ~0ull);
+    EXPECT_EQ(featuresNeeded(Instruction{"vpaddd %ymm2,%ymm1,%ymm0", true}), AVX | AVX2 | avx512Subsets);
     EXPECT_EQ(operandCount("vfmaddps %xmm0,-0x80(%rdx),%xmm15,%xmm0"), 4u);
     EXPECT_EQ(operandCount("vfmaddpd %xmm1,(%rax,%rdx,8),%xmm2,%xmm1"), 4u);
     EXPECT_EQ(operandCount("vfmadd231pd %ymm2,%ymm1,%ymm0"), 3u);

@@ -127,6 +127,7 @@ const LanesType lanesTypes[] = {
     {"Sse4_1", "sse4.1", zevra::test::checkSse4_1Lanes},
     {"Avx", "avx", zevra::test::checkAvxLanes},
     {"Avx2", "avx2", zevra::test::checkAvx2Lanes},
+    {"Avx512", "avx512", zevra::test::checkAvx512Lanes},
     {"AvxFma_Fma3Twin", "fma", zevra::bulldozer_fma3::checkAvxFmaLanes},
 };
 

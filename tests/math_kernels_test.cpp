@@ -440,7 +440,7 @@ TEST_F(MathKernels, EveryRowGivesTheKnownResults)
             implementation->function(&one, &one, 1);
             expect(bits(one), false);
             // Two blocks of copies from a 64-byte boundary: every element in a block.
-            alignas(64) double x[128], result[128];
+            alignas(64) double x[256], result[256];
             const std::size_t n = 2 * model.block;
             ASSERT_LE(n, std::size(x));
             std::fill_n(x, n, std::bit_cast<double>(known.input));

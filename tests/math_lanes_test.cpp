@@ -39,6 +39,7 @@ const LanesTable lanesTables[] = {
     {&sse4_1MathInstances, "sse4.1"},
     {&avxMathInstances, "avx"},
     {&avx2MathInstances, "avx2"},
+    {&avx512MathInstances, "avx512"},
     {&zevra::bulldozer_fma3::avxFmaMathInstances, "fma"},
 };
 

@@ -37,6 +37,7 @@ struct SelectionCase {
 
 const RowKind* const P = &Portable;
 const RowKind* const A = &PortableAVX2;
+const RowKind* const X = &PortableAVX512;
 
 const SelectionCase selectionCases[] = {
     // Unknown generations: nothing but portable code, whatever the SIMD features: on the
@@ -49,6 +50,14 @@ const SelectionCase selectionCases[] = {
      {A, A, A, P, P, P, A, A, A, A, A, A}},
     {"Skylake", "intel-skylake-core-i7-6700k.txt", {}, {A, A, A, P, P, P, A, A, A, A, A, A}},
     {"Zen 2", "amd-zen2-ryzen-7-3700x.txt", {}, {A, A, A, P, P, P, A, A, A, A, A, A}},
+    // With AVX-512 (F, CD, DQ, BW, VL) and a system that saves its state (XCR0 0xE7), the Math
+    // functions in AVX-512 lanes; with the AVX state alone saved, in AVX2 lanes.
+    {"Cascade Lake", "intel-cascade-lake-core-i9-10980xe.txt", {}, {A, A, A, P, P, P, X, X, X, X, A, A}},
+    {"Zen 5", "amd-zen5-ryzen-9-9950x.txt", {}, {A, A, A, P, P, P, X, X, X, X, A, A}},
+    {"Zen 4, AVX-512 state saved", "amd-zen4-epyc-kvm-build-machine.txt", {0xE7, 15}, {A, A, A, P, P, P, X, X, X, X, A, A}},
+    {"Cascade Lake, only the AVX state saved", "intel-cascade-lake-core-i9-10980xe.txt", {0x7},
+     {A, A, A, P, P, P, A, A, A, A, A, A}},
+    {"Zen 5, the mask registers not saved", "amd-zen5-ryzen-9-9950x.txt", {0xC7}, {A, A, A, P, P, P, A, A, A, A, A, A}},
     // The same three under a system that saves only the x87 and SSE state: the generic rows.
     {"Zen 4, AVX state not saved", "amd-zen4-epyc-kvm-build-machine.txt", {0x3, 15}, {P, P, P, P, P, P, P, P, P, P, P, P}},
     {"Skylake, AVX state not saved", "intel-skylake-core-i7-6700k.txt", {0x3}, {P, P, P, P, P, P, P, P, P, P, P, P}},
@@ -102,23 +111,34 @@ bool hasAvx2WithItsRegisters(const ProcessorInfo& info)
     return (info.simdFeatures & (AVX | AVX2)) == (AVX | AVX2) && (info.systemFeatures & OsAVX);
 }
 
-// Processors whose generation no chain names run the portable code for every export: in AVX2
-// lanes wherever the export's table has that row and they have AVX2 and its registers, otherwise
-// in the generic row.
+bool hasAvx512WithItsRegisters(const ProcessorInfo& info)
+{
+    using namespace zevra::features;
+    return hasAvx2WithItsRegisters(info) && (info.extensionFeatures & (AVX512 | OsAVX512)) == (AVX512 | OsAVX512);
+}
+
+// Processors whose generation no chain names run the portable code for every export: in AVX-512
+// lanes wherever the export's table has that row and they have AVX-512 and its registers, else in
+// AVX2 lanes wherever it has that row and they have AVX2 and its registers, otherwise in the
+// generic row.
 TEST(DispatchOnRecordedProcessors, UnknownProcessorsRunEveryExportPortable)
 {
     using namespace zevra::features;
     for (const char* dump : {"intel-willamette-pentium-4-1700.txt", "hygon-dhyana-c86-7185.txt", "via-isaiah-nano-l3050.txt",
                              "zhaoxin-lujiazui-kx-6000g.txt", "amd-zen4-epyc-kvm-build-machine.txt",
-                             "intel-skylake-core-i7-6700k.txt", "amd-zen2-ryzen-7-3700x.txt"})
+                             "intel-skylake-core-i7-6700k.txt", "amd-zen2-ryzen-7-3700x.txt",
+                             "intel-cascade-lake-core-i9-10980xe.txt", "amd-zen5-ryzen-9-9950x.txt"})
         for (const std::optional<uint64_t> xcr0 : {std::optional<uint64_t>(), std::optional<uint64_t>(0x3)}) {
             const ProcessorInfo info = zevra::test::identifyDump(dump, {xcr0, 4});
             EXPECT_EQ(info.preferenceChain[0], 0u) << dump; // unknown, or a generation without a chain
-            const bool avx2 = hasAvx2WithItsRegisters(info);
+            const bool avx2 = hasAvx2WithItsRegisters(info), avx512 = hasAvx512WithItsRegisters(info);
             EXPECT_FALSE(xcr0 && avx2) << dump;
-            for (const zevra::ChosenRow& row : zevra::test::selectionOn(info))
-                EXPECT_EQ(row.kind, avx2 && zevra::test::tableHasKind(row.exportName, *A) ? A : P)
-                    << dump << (xcr0 ? ", AVX state not saved" : "") << ": " << row.exportName;
+            for (const zevra::ChosenRow& row : zevra::test::selectionOn(info)) {
+                const RowKind* expected = avx512 && zevra::test::tableHasKind(row.exportName, *X) ? X
+                                          : avx2 && zevra::test::tableHasKind(row.exportName, *A) ? A
+                                                                                                 : P;
+                EXPECT_EQ(row.kind, expected) << dump << (xcr0 ? ", AVX state not saved" : "") << ": " << row.exportName;
+            }
         }
 }
 

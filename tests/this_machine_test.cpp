@@ -185,9 +185,11 @@ TEST(ThisMachine, LogicalProcessorsAreThoseThisProcessMayUse)
 }
 
 // Where no chain names this machine's generation, as for every Intel core since Skylake and every
-// AMD Zen, it runs the portable code for every export: in AVX2 lanes wherever the export's table
-// has that row and Linux reports AVX2 (and "avx", which it keeps only where it saves the AVX
-// registers), in the generic rows otherwise.
+// AMD Zen, it runs the portable code for every export: in AVX-512 lanes wherever the export's
+// table has that row and Linux reports AVX-512's F, CD, DQ, BW and VL (which it keeps only where
+// it saves their registers), else in AVX2 lanes wherever the table has that row and Linux reports
+// AVX2 (and "avx", which it keeps only where it saves the AVX registers), in the generic rows
+// otherwise.
 TEST(ThisMachine, WithoutAChainItRunsThePortableCodeInTheWidestLanesItHas)
 {
     ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
@@ -195,15 +197,24 @@ TEST(ThisMachine, WithoutAChainItRunsThePortableCodeInTheWidestLanesItHas)
         GTEST_SKIP() << "this processor's generation has a chain (the recorded processors cover those)";
     const std::set<std::string> flags = linuxFlags();
     const bool avx2 = flags.count("avx2") && flags.count("avx");
-    std::size_t avx2Rows = 0;
+    bool avx512 = avx2;
+    for (const char* subset : {"avx512f", "avx512cd", "avx512dq", "avx512bw", "avx512vl"})
+        avx512 = avx512 && flags.count(subset);
+    std::size_t avx2Rows = 0, avx512Rows = 0;
     for (const zevra::ChosenRow& row : zevra::chosenRows(zevra::slots)) {
-        const bool hasRow = zevra::test::tableHasKind(row.exportName, zevra::rows::PortableAVX2);
-        const zevra::RowKind* expected = avx2 && hasRow ? &zevra::rows::PortableAVX2 : &zevra::rows::Portable;
+        using zevra::rows::PortableAVX2, zevra::rows::PortableAVX512, zevra::rows::Portable;
+        const zevra::RowKind* expected = avx512 && zevra::test::tableHasKind(row.exportName, PortableAVX512) ? &PortableAVX512
+                                         : avx2 && zevra::test::tableHasKind(row.exportName, PortableAVX2)   ? &PortableAVX2
+                                                                                                              : &Portable;
         EXPECT_EQ(row.kind, expected) << row.exportName;
-        avx2Rows += row.kind == &zevra::rows::PortableAVX2;
+        avx2Rows += row.kind == &PortableAVX2;
+        avx512Rows += row.kind == &PortableAVX512;
     }
     if (avx2) {
-        EXPECT_GE(avx2Rows, 46u); // the element-wise exports, and the Math ones once they have the row
+        EXPECT_GE(avx2Rows + avx512Rows, 46u + 4u); // the element-wise and the Math exports
+    }
+    if (avx512) {
+        EXPECT_EQ(avx512Rows, 4u); // the Math exports
     }
 }
 

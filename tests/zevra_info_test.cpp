@@ -360,9 +360,17 @@ std::string textFromJson(const Json& json)
             continue;
         }
         const uint64_t size = cache["size"].unsignedNumber();
-        // What the recorded caches hold: whole MiB from 1 MiB up, else whole KiB.
-        const std::string sizeText = size >= (1 << 20) && size % (1 << 20) == 0 ? format("%" PRIu64 " MiB", size >> 20)
-                                                                                : format("%" PRIu64 " KiB", size >> 10);
+        // What the recorded caches hold: whole KiB, shown in MiB from 1 MiB up (with two decimals at
+        // most, 24.75 MiB on the Cascade Lake), else in KiB.
+        std::string sizeText = format("%" PRIu64 " KiB", size >> 10);
+        if (size >= (1 << 20)) {
+            sizeText = format("%.2f", double(size) / (1 << 20));
+            while (sizeText.back() == '0')
+                sizeText.pop_back();
+            if (sizeText.back() == '.')
+                sizeText.pop_back();
+            sizeText += " MiB";
+        }
         text += format("    %-20s %s (%" PRIu64 " bytes), %" PRIu64 "-byte lines, %s, unified flag %d\n", title,
                        sizeText.c_str(), size, cache["line_size"].unsignedNumber(), cache["associativity_text"].text().c_str(),
                        cache["unified"].boolean ? 1 : 0);

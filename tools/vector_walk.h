@@ -13,9 +13,11 @@
 namespace zevra::speed {
 
 
-// f is a function of one __m128d (two doubles in xmm0), or of one __m256d (four in ymm0).
+// f is a function of one __m128d (two doubles in xmm0), of one __m256d (four in ymm0), or of one
+// __m512d (eight in zmm0).
 zevStatus walk128(const void* f, const zev64f* x, zev64f* result, zevSize length);
 zevStatus walk256(const void* f, const zev64f* x, zev64f* result, zevSize length);
+zevStatus walk512(const void* f, const zev64f* x, zev64f* result, zevSize length);
 
 template <class Vector>
 ZEVRA_ALWAYS_INLINE zevStatus walkVectors(Vector (*f)(Vector), const zev64f* x, zev64f* result, zevSize length)

@@ -335,6 +335,11 @@ const VectorPeer vectorPeers[] = {
     // libmvec's AVX2 functions use FMA3 as well.
     {&generations::avx2, "libmvec AVX2", &libmvec, "_ZGVdN4v_", "", 256, "fma"},
     {&generations::avx2, "SLEEF AVX2", &sleef, "Sleef_", "d4_u10avx2", 256, "avx2"},
+    // The AVX-512 rows meet libmvec's AVX-512 functions, and its AVX2 ones, which compilers call
+    // where they keep to 256-bit vectors on these processors too.
+    {&generations::avx512, "libmvec AVX-512", &libmvec, "_ZGVeN8v_", "", 512, "avx512"},
+    {&generations::avx512, "libmvec AVX2", &libmvec, "_ZGVdN4v_", "", 256, "fma"},
+    {&generations::avx512, "SLEEF AVX-512", &sleef, "Sleef_", "d8_u10avx512f", 512, "avx512"},
 };
 
 std::vector<Comparison> mathComparisons(std::vector<std::string>& notes)
@@ -363,7 +368,7 @@ std::vector<Comparison> mathComparisons(std::vector<std::string>& notes)
                     notes.push_back(std::string(peer.library->name) + " has no " + symbol + ": left out.");
                     continue;
                 }
-                const auto walk = peer.bits == 128 ? speed::walk128 : speed::walk256;
+                const auto walk = peer.bits == 128 ? speed::walk128 : peer.bits == 256 ? speed::walk256 : speed::walk512;
                 contest.match(ours(), contest.side(peer.name, mathCallOf([walk, vector](const zev64f* x, zev64f* r, zevSize n) {
                                                        walk(vector, x, r, n);
                                                    }, range)));

@@ -92,8 +92,8 @@ inline constexpr MathText mathTexts[] = {
 
 // Said of every Math function.
 inline constexpr const char* mathBits =
-    "Every Intel core since Skylake and every AMD Zen runs the portable arithmetic (in AVX2 lanes where "
-    "it has them): the same bits on all of them; older processors (Intel up to Haswell, AMD up to "
+    "Every Intel core since Skylake and every AMD Zen runs the portable arithmetic (in AVX2 or AVX-512 "
+    "lanes where it has them): the same bits on all of them; older processors (Intel up to Haswell, AMD up to "
     "Steamroller and Jaguar) run tuned kernels. The call raises no floating-point warning: the status "
     "flags carry no meaning here (an infinite or NaN input may raise 'invalid' on its way to the "
     "specified result).";

@@ -127,6 +127,13 @@ void storeBits(bool mask, uint64_t* out)
     storeBits<L>(L::keepWhere(mask, L::integer(~uint64_t(0))), out);
 }
 
+// A mask register of AVX-512 (__mmask8), one bit per lane.
+template <class L>
+void storeBits(unsigned char mask, uint64_t* out)
+{
+    storeBits<L>(L::keepWhere(typename L::Mask(mask), L::integer(~uint64_t(0))), out);
+}
+
 // Applies `operation` to every group of input lanes with L, and to each lane alone with the
 // scalar type, and compares. floatingPoint: the result is a double made from the doubles a, b, c.
 template <class L, class Operation>

@@ -34,7 +34,7 @@ struct LanesReport {
 };
 
 using LanesCheck = void(const LanesInputs&, LanesReport&);
-LanesCheck checkSse2Lanes, checkSse3Lanes, checkSse4_1Lanes, checkAvxLanes, checkAvx2Lanes;
+LanesCheck checkSse2Lanes, checkSse3Lanes, checkSse4_1Lanes, checkAvxLanes, checkAvx2Lanes, checkAvx512Lanes;
 
 // A Math function instantiated over a lanes type, walked like a kernel (tests/lanes/math_instances.h).
 using MathFunction = zevStatus(const zev64f*, zev64f*, zevSize);
@@ -43,7 +43,8 @@ struct MathInstances {
     bool fused;
     MathFunction* const* functions; // in the order of mathInstanceNames
 };
-extern const MathInstances sse2MathInstances, sse4_1MathInstances, avxMathInstances, avx2MathInstances;
+extern const MathInstances sse2MathInstances, sse4_1MathInstances, avxMathInstances, avx2MathInstances,
+    avx512MathInstances;
 
 } // namespace zevra::test
 

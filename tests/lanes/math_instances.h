@@ -48,13 +48,15 @@ constexpr int mathInstance(std::string_view function, std::string_view variant)
     return -1;
 }
 
-// Blocks of 5 vectors on a 32-byte boundary, so that every phase of the walk is reached by short
-// arrays; 4-lane vectors stored as halves, as the 4-lane kernels store them.
+// Blocks of 5 vectors on a 32-byte boundary (64 for 8-lane vectors), so that every phase of the
+// walk is reached by short arrays; 4-lane vectors stored as halves, as the 4-lane kernels store
+// them.
 template <class Path>
 zevStatus walked(const zev64f* x, zev64f* result, zevSize length)
 {
     using L = typename Path::Lanes;
-    return math::walk<math::Blocks{.vectors = 5, .alignment = 32, .halves = L::lanes == 4}, Path>(x, result, length);
+    constexpr math::Blocks blocks{.vectors = 5, .alignment = L::lanes == 8 ? 64u : 32u, .halves = L::lanes == 4};
+    return math::walk<blocks, Path>(x, result, length);
 }
 
 #define ZEVRA_INSTANCES(exportName, name, Path)                                                     \
