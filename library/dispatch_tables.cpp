@@ -70,8 +70,12 @@ TABLE(zevCore_Subtract_V32fV32f_V32f, row(NehalemSSE, nehalem::zevCore_Subtract_
 TABLE(zevCore_Subtract_V64fV64f_V64f, row(NehalemSSE2, nehalem::zevCore_Subtract_V64fV64f_V64f),
       row(PortableAVX512, avx512::zevCore_Subtract_V64fV64f_V64f), row(PortableAVX2, avx2::zevCore_Subtract_V64fV64f_V64f))
 
-TABLE(zevCore_Negate_V8s_V8s, row(PortableAVX512, avx512::zevCore_Negate_V8s_V8s), row(PortableAVX2, avx2::zevCore_Negate_V8s_V8s))
-TABLE(zevCore_Negate_V16s_V16s, row(PortableAVX512, avx512::zevCore_Negate_V16s_V16s), row(PortableAVX2, avx2::zevCore_Negate_V16s_V16s))
+// No AVX-512 row for the negations of 8- and 16-bit elements: on a Zen 5 their 512-bit loops ran
+// 0.99 times as fast as the AVX2 rows at 64 K elements, where the arrays are in the level-2
+// cache (two runs, 21 and 41 interleaved repetitions, medians), and only 1.03 and 1.07 times as
+// fast at 1 K; the compiler's loops are one VPSUB and one store per vector either way.
+TABLE(zevCore_Negate_V8s_V8s, row(PortableAVX2, avx2::zevCore_Negate_V8s_V8s))
+TABLE(zevCore_Negate_V16s_V16s, row(PortableAVX2, avx2::zevCore_Negate_V16s_V16s))
 TABLE(zevCore_Negate_V32s_V32s, row(PortableAVX512, avx512::zevCore_Negate_V32s_V32s), row(PortableAVX2, avx2::zevCore_Negate_V32s_V32s))
 TABLE(zevCore_Negate_V64s_V64s, row(PortableAVX512, avx512::zevCore_Negate_V64s_V64s), row(PortableAVX2, avx2::zevCore_Negate_V64s_V64s))
 TABLE(zevCore_Negate_V32f_V32f, row(PortableAVX512, avx512::zevCore_Negate_V32f_V32f), row(PortableAVX2, avx2::zevCore_Negate_V32f_V32f))

@@ -194,7 +194,7 @@ TEST(KernelInstructionSets, EveryKernelUsesOnlyWhatItsRowRequires)
 #define CHECK(name, ...) checkTunedRows(#name, zevra::tables::name, checked);
     ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
-    EXPECT_GE(checked, 32 + 46 + 46 + 13 + 14 + 4); // element-wise, their AVX2 and AVX-512 rows, reductions, Math, its AVX-512 rows
+    EXPECT_GE(checked, 32 + 46 + 44 + 13 + 14 + 4); // element-wise, their AVX2 and AVX-512 rows, reductions, Math, its AVX-512 rows
 }
 
 // The operands of an instruction: its text after the mnemonic, split at the commas that are not

@@ -158,9 +158,10 @@ bool elementwise(std::string_view name)
 // wherever AVX2 and its registers are there and no Nehalem kernel is taken: all 46 on the
 // processors no chain knows, and on a Haswell the 14 exports without a Nehalem kernel (the six
 // Negate, the four MultiplyAdd and four Multiply). The AVX-512 rows in place of the AVX2 ones
-// wherever AVX-512 and its registers are there too: all 46 on the Cascade Lake, the Zen 5 and the
-// Zen 4 (whose dumps' systems save their state), and the AVX2 rows on them where the system saves
-// the AVX registers alone. No element-wise kernel of another generation; the
+// wherever AVX-512 and its registers are there too: 44 on the Cascade Lake, the Zen 5 and the
+// Zen 4 (whose dumps' systems save their state), every element-wise export but the two Negate
+// without an AVX-512 row, which keep their AVX2 rows; all 46 AVX2 rows on them where the system
+// saves the AVX registers alone. No element-wise kernel of another generation; the
 // generic rows everywhere else.
 TEST(DispatchOnRecordedProcessors, ElementwiseKernelsRunWhereTheChainReachesNehalem)
 {
@@ -176,10 +177,10 @@ TEST(DispatchOnRecordedProcessors, ElementwiseKernelsRunWhereTheChainReachesNeha
         {"intel-bonnell-atom-d525.txt", {}, 0, 0},            {"intel-saltwell-atom-d2500.txt", {}, 0, 0},
         {"intel-skylake-core-i7-6700k.txt", {}, 0, 46},       {"intel-skylake-core-i7-6700k.txt", {0x3}, 0, 0},
         {"amd-zen2-ryzen-7-3700x.txt", {}, 0, 46},            {"amd-zen2-ryzen-7-3700x.txt", {0x3}, 0, 0},
-        {"amd-zen4-epyc-kvm-build-machine.txt", {}, 0, 0, 46}, {"amd-zen4-epyc-kvm-build-machine.txt", {0x3}, 0, 0},
+        {"amd-zen4-epyc-kvm-build-machine.txt", {}, 0, 2, 44}, {"amd-zen4-epyc-kvm-build-machine.txt", {0x3}, 0, 0},
         {"intel-willamette-pentium-4-1700.txt", {}, 0, 0},
-        {"intel-cascade-lake-core-i9-10980xe.txt", {}, 0, 0, 46}, {"intel-cascade-lake-core-i9-10980xe.txt", {0x7}, 0, 46},
-        {"amd-zen5-ryzen-9-9950x.txt", {}, 0, 0, 46},            {"amd-zen5-ryzen-9-9950x.txt", {0xC7}, 0, 46},
+        {"intel-cascade-lake-core-i9-10980xe.txt", {}, 0, 2, 44}, {"intel-cascade-lake-core-i9-10980xe.txt", {0x7}, 0, 46},
+        {"amd-zen5-ryzen-9-9950x.txt", {}, 0, 2, 44},            {"amd-zen5-ryzen-9-9950x.txt", {0xC7}, 0, 46},
         {"amd-zen4-epyc-kvm-build-machine.txt", {0x7}, 0, 46}};
     for (const Case& c : cases) {
         const std::string where =

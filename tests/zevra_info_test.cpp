@@ -102,8 +102,9 @@ TEST(ZevraInfo, NamesThePortableAvx2Rows)
 }
 
 // A Zen 5's generation has no chain either, and it has AVX-512: the element-wise and Math exports
-// run the portable code in AVX-512 lanes, the reductions in the generic rows; in AVX2 lanes where
-// the system saves the AVX registers but not the AVX-512 ones.
+// run the portable code in AVX-512 lanes (but the two Negate without such a row, in AVX2 lanes),
+// the reductions in the generic rows; in AVX2 lanes where the system saves the AVX registers but
+// not the AVX-512 ones.
 TEST(ZevraInfo, NamesThePortableAvx512Rows)
 {
     const std::string dump = zevra::test::cpuidDumpPath("amd-zen5-ryzen-9-9950x.txt");
@@ -114,7 +115,7 @@ TEST(ZevraInfo, NamesThePortableAvx512Rows)
     EXPECT_TRUE(contains(saved.output, "  zevCore_MultiplyAdd_V32fS32fIV32f_IV32f      portable AVX-512\n")) << saved.output;
     EXPECT_TRUE(contains(saved.output, "  zevMath_Exp_V64f_V64f                        portable AVX-512\n")) << saved.output;
     EXPECT_TRUE(contains(saved.output, "  zevCore_DotProduct_V64fV64f_S64f             portable\n")) << saved.output;
-    EXPECT_FALSE(contains(saved.output, "portable AVX2")) << saved.output;
+    EXPECT_TRUE(contains(saved.output, "  zevCore_Negate_V8s_V8s                       portable AVX2\n")) << saved.output;
     const ToolRun avxOnly = zevraInfo("--cpuid " + dump + " --xcr0 0x7");
     ASSERT_EQ(avxOnly.status, 0) << avxOnly.output;
     EXPECT_TRUE(contains(avxOnly.output, "  zevCore_Add_V8uV8u_V8u                       portable AVX2\n")) << avxOnly.output;
