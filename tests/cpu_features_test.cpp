@@ -204,6 +204,51 @@ TEST(Features, OperatingSystemSupportRule)
     }
 }
 
+// AVX-512 for the library's own rows: the five subsets together, and the mask and ZMM states
+// (XCR0 bits 5-7) declared and switched on beside the AVX state. Neither shows in the reported
+// masks, which have no bit for them.
+TEST(Features, Avx512ExtensionFeatures)
+{
+    using zevra::extensionAVX512, zevra::extensionOsAVX512;
+    constexpr uint32_t xsave = 1u << 26, osxsave = 1u << 27, avx = 1u << 28; // L1.ECX
+    constexpr uint32_t avx2 = 1u << 5, f = 1u << 16, dq = 1u << 17;          // L7.EBX
+    constexpr uint32_t cd = 1u << 28, bw = 1u << 30, vl = 1u << 31;
+    constexpr uint32_t subsets = f | dq | cd | bw | vl;
+    constexpr uint64_t has = bitOf(extensionAVX512), saved = bitOf(extensionOsAVX512);
+    const struct {
+        const char* name;
+        uint32_t ecx, leaf7Ebx, leaf13Eax;
+        uint64_t xcr0;
+        uint64_t expected;
+    } cases[] = {
+        {"all five, XCR0 0xE7", xsave | osxsave | avx, avx2 | subsets, 0xE7, 0xE7, has | saved},
+        {"F, CD, DQ and BW without VL (and so on for each)", xsave | osxsave | avx, avx2 | (subsets & ~vl), 0xE7, 0xE7, 0},
+        {"F alone, as the first Xeon Phi", xsave | osxsave | avx, avx2 | f | cd, 0xE7, 0xE7, 0},
+        {"XCR0 0x7: the AVX state alone", xsave | osxsave | avx, avx2 | subsets, 0xE7, 0x7, has},
+        {"XCR0 0xC7: no mask registers", xsave | osxsave | avx, avx2 | subsets, 0xE7, 0xC7, has},
+        {"XCR0 0x67: no ZMM16-31", xsave | osxsave | avx, avx2 | subsets, 0xE7, 0x67, has},
+        {"XCR0 0xE3: no AVX state", xsave | osxsave | avx, avx2 | subsets, 0xE7, 0xE3, has},
+        {"ZMM state enabled but not declared", xsave | osxsave | avx, avx2 | subsets, 0x67, 0xE7, has},
+        {"no OSXSAVE", xsave | avx, avx2 | subsets, 0xE7, 0xE7, has},
+    };
+    for (const auto& c : cases) {
+        const ProcessorInfo info = Dump(13, "GenuineIntel")
+                                       .leaf(1, 0, 0, c.ecx, 1)
+                                       .leaf(7, 0, c.leaf7Ebx, 0, 0)
+                                       .leaf(13, c.leaf13Eax, 0, 0, 0)
+                                       .identify(zevra::RecordedSettings{c.xcr0, 0});
+        EXPECT_EQ(info.extensionFeatures, c.expected) << c.name;
+        const ProcessorInfo without = Dump(13, "GenuineIntel")
+                                          .leaf(1, 0, 0, c.ecx, 1)
+                                          .leaf(7, 0, c.leaf7Ebx & ~subsets, 0, 0)
+                                          .leaf(13, c.leaf13Eax, 0, 0, 0)
+                                          .identify(zevra::RecordedSettings{c.xcr0, 0});
+        EXPECT_EQ(info.isaFeatures, without.isaFeatures) << c.name;
+        EXPECT_EQ(info.simdFeatures, without.simdFeatures) << c.name;
+        EXPECT_EQ(info.systemFeatures, without.systemFeatures) << c.name;
+    }
+}
+
 TEST(Features, Leaf13SupportedStatesAreEdxColonEax)
 {
     // EAX holds the low half: with EAX declaring states 0-2 (and EDX a state above 32), AVX

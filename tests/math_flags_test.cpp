@@ -45,9 +45,9 @@ std::vector<double> finiteArguments(double largest)
 
 // The arguments for which a row never raises FE_INVALID, and whether it is one element at a time
 // only that it does not. For quiet NaNs exp and log do not promise it, but avoid it where that is
-// free, which a gcc build keeps: with AVX comparisons, and in the portable row's scalar
-// comparisons (its blocks compare with SSE2, which signals on NaNs); clang may compile a quiet
-// comparison into a signalling one.
+// free, which a gcc build keeps: with AVX comparisons (AVX-512's into mask registers too), and in
+// the portable row's scalar comparisons (its blocks compare with SSE2, which signals on NaNs);
+// clang may compile a quiet comparison into a signalling one.
 struct Quiet {
     std::vector<double> arguments;
     bool oneAtATimeOnly;
@@ -56,7 +56,8 @@ struct Quiet {
 std::vector<Quiet> quietArguments(const MathRow& row)
 {
     const std::string name = row.model->exportName;
-    const bool avxComparisons = row.kind == &rows::SandyBridgeAVX || row.kind == &rows::BulldozerFMA4 || row.kind == &rows::PortableAVX2;
+    const bool avxComparisons = row.kind == &rows::SandyBridgeAVX || row.kind == &rows::BulldozerFMA4 ||
+                                row.kind == &rows::PortableAVX2 || row.kind == &rows::PortableAVX512;
     const std::vector<double> nans(std::begin(quietNaNs), std::end(quietNaNs));
     std::vector<Quiet> quiet;
     if (name == math_rows::Sin || name == math_rows::Tan) {
@@ -92,7 +93,7 @@ void callOn(const MathRow& row, double x, bool oneAtATimeOnly, const Check& chec
     check("one element");
     if (oneAtATimeOnly)
         return;
-    alignas(64) double xs[160], ys[160];
+    alignas(64) double xs[256], ys[256];
     const std::size_t length = std::min<std::size_t>(2 * row.model->block + 7, std::size(xs) - 1);
     for (double& value : xs)
         value = x;
