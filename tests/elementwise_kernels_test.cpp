@@ -1,9 +1,9 @@
 // Every tuned row of the 46 element-wise tables against the generic row of its table, bit for bit:
 // every length up to past three blocks and a peel, every alignment offset of each array (within
 // 16 bytes for kernels of 16-byte vectors, within 32 for those of 32-byte vectors, within 64 for
-// those of 64-byte vectors; offsets that are not a multiple of the element size too), random data salted with the edge values, arrays
-// against guard pages, in place wherever the types allow, and the multiplier of the scalar
-// MultiplyAdd inside the array it updates. The rows come from the dispatch tables, so a new
+// those of 64-byte vectors; offsets that are not a multiple of the element size too), random
+// data salted with the edge values, arrays against guard pages, in place wherever the types
+// allow, and the multiplier of the scalar MultiplyAdd inside the array it updates. The rows come from the dispatch tables, so a new
 // kernel is tested as soon as it has its row.
 #include <gtest/gtest.h>
 
@@ -101,7 +101,7 @@ public:
         : name_(name), kernel_(kernel), portable_(portable), span_(span), kernelThreshold_(kernelThreshold)
     {
         for (std::size_t k = 0; k < inputs; ++k)
-            pools_[k] = randomValues<In>(pool, 101 * (k + 1));
+            pools_[k] = randomValues<In>(pool_, 101 * (k + 1));
     }
 
     void run()
@@ -114,10 +114,10 @@ public:
         for (std::size_t length = 0; length <= longest_; ++length) {
             // A different stretch of the values for every length, so that the edge values fall
             // into the peel, every lane of the vector loop and the tail.
-            const std::size_t from = (length * 53) % (pool - length);
+            const std::size_t from = (length * 53) % (pool_ - length);
             for (std::size_t k = 0; k < inputs; ++k)
                 values_[k].assign(pools_[k].begin() + from, pools_[k].begin() + from + length);
-            multiplier_ = pools_[0][(length * 31) % pool];
+            multiplier_ = pools_[0][(length * 31) % pool_];
 
             touchedEnd_.fill(false);
             for (const Side side : {Side::start, Side::end})
@@ -134,7 +134,6 @@ public:
     }
 
 private:
-
     static std::array<std::size_t, arrays> separateArrays()
     {
         std::array<std::size_t, arrays> same{};
@@ -315,7 +314,7 @@ private:
     Function* portable_;
     const std::size_t span_;
     const std::size_t longest_ = longestLengthFor(span_);
-    const std::size_t pool = 4 * longest_;
+    const std::size_t pool_ = 4 * longest_;
     const zevSize kernelThreshold_;
     std::array<bool, arrays> touchedEnd_ = {};
     std::array<std::vector<In>, inputs> pools_, values_;
@@ -374,8 +373,8 @@ INSTANTIATE_TEST_SUITE_P(TunedRows, ElementwiseKernel, ::testing::ValuesIn(tuned
                          [](const ::testing::TestParamInfo<TunedRow>& info) { return info.param.name; });
 
 // The rows that stream their outputs beyond the threshold, the generic row and the portable
-// AVX2 and AVX-512 ones, with the threshold lowered to 96 bytes, a multiple of the bytes per element of every
-// function (3 to 32), so that the lengths of the sweep put the arrays on both sides of it and
+// AVX2 and AVX-512 ones, with the threshold lowered to 96 bytes, a multiple of the bytes per
+// element of every function (3 to 32), so that the lengths of the sweep put the arrays on both sides of it and
 // exactly at it, and to 0, where every output streams; each against the generic row that does not stream. The sweep's odd offsets
 // put the outputs where the chunks never meet a 16-byte boundary too.
 std::vector<TunedRow> streamingRows()
