@@ -3,21 +3,27 @@
 // 4 M elements. Named "avx2:<export>/<variant>/<size>" (--benchmark_filter=^avx2:). The
 // functions whose outputs are the most often that large again at 4 M and 16 M elements, where
 // the rows stream their outputs and the plain loop does not: "large:<export>/<variant>/<size>".
+// Where this machine has AVX-512, the same for every row "portable AVX-512", with its plain loop
+// in 512-bit vectors and the AVX2 row beside it: "avx512:<export>/<variant>/<size>" (and
+// "large512:"), --benchmark_filter=^avx512:, best with --benchmark_enable_random_interleaving.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench/buffers.h"
 #include "bench/plain_avx2.h"
+#include "bench/plain_avx512.h"
 #include "bench/runners.h"
 #include "core/elementwise_functions.h"
 #include "library/dispatch_tables.h"
+#include "measure/this_machine.h"
 #include "zevra.h"
 
 namespace {
 
 template <class Function, class Runner>
-void registerAvx2(const char* name, const zevra::DispatchEntry<Function>* table, Function* plain, Runner runner)
+void registerAvx2(const char* name, const zevra::DispatchEntry<Function>* table, Function* plain, Function* plain512,
+                  Runner runner)
 {
     const std::string export_ = name;
     bool large = false;
@@ -27,20 +33,30 @@ void registerAvx2(const char* name, const zevra::DispatchEntry<Function>* table,
     const zevra::DispatchEntry<Function>* generic = table;
     while (!zevra::isGenericRow(*generic))
         ++generic;
+    const zevra::DispatchEntry<Function>* avx2 = nullptr;
+    for (const zevra::DispatchEntry<Function>* row = table; row != generic; ++row)
+        if (zevra::rowKindOf(*row) == &zevra::rows::PortableAVX2)
+            avx2 = row;
     for (const zevra::DispatchEntry<Function>* row = table; row != generic; ++row) {
-        if (zevra::rowKindOf(*row) != &zevra::rows::PortableAVX2)
+        const bool wide = zevra::rowKindOf(*row) == &zevra::rows::PortableAVX512;
+        if (row != avx2 && !(wide && avx2 && zevra::measure::runsOnThisMachine(*row)))
             continue;
         const auto sizes = [&](const char* family, const auto& lengths) {
             const std::string subject = family + export_;
             for (const long size : lengths) {
-                benchmark::RegisterBenchmark((subject + "/plain-avx2").c_str(), runner, plain)->Arg(size);
-                benchmark::RegisterBenchmark((subject + "/avx2").c_str(), runner, row->implementation)->Arg(size);
+                if (wide) {
+                    benchmark::RegisterBenchmark((subject + "/plain-avx512").c_str(), runner, plain512)->Arg(size);
+                    benchmark::RegisterBenchmark((subject + "/avx512").c_str(), runner, row->implementation)->Arg(size);
+                } else {
+                    benchmark::RegisterBenchmark((subject + "/plain-avx2").c_str(), runner, plain)->Arg(size);
+                }
+                benchmark::RegisterBenchmark((subject + "/avx2").c_str(), runner, avx2->implementation)->Arg(size);
                 benchmark::RegisterBenchmark((subject + "/portable").c_str(), runner, generic->implementation)->Arg(size);
             }
         };
-        sizes("avx2:", zevra::bench::sizes);
+        sizes(wide ? "avx512:" : "avx2:", zevra::bench::sizes);
         if (large)
-            sizes("large:", zevra::bench::largeSizes);
+            sizes(wide ? "large512:" : "large:", zevra::bench::largeSizes);
     }
 }
 
@@ -51,7 +67,7 @@ int registerAll()
     const auto unary = [](benchmark::State& state, auto* f) { runUnary(state, f); };
     const auto multiplyAdd = [](benchmark::State& state, auto* f) { runMultiplyAdd(state, f); };
     const auto scaled = [](benchmark::State& state, auto* f) { runMultiplyAddScalar(state, f); };
-#define ZEVRA_REGISTER(name, runner) registerAvx2(#name, zevra::tables::name, plainAvx2::name, runner);
+#define ZEVRA_REGISTER(name, runner) registerAvx2(#name, zevra::tables::name, plainAvx2::name, plainAvx512::name, runner);
 #define ZEVRA_REGISTER_BINARY(name, Operation, In, Out) ZEVRA_REGISTER(name, binary)
 #define ZEVRA_REGISTER_NEGATE(name, T) ZEVRA_REGISTER(name, unary)
 #define ZEVRA_REGISTER_MULTIPLY_ADD(name, T) ZEVRA_REGISTER(name, multiplyAdd)

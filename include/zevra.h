@@ -30,6 +30,9 @@
  *   (F, CD, DQ, BW and VL, its registers saved: Intel's server cores since Skylake's, AMD's Zen 4
  *   and later), in eight AVX-512 lanes, the same bits again, 1.5 to 2.3 times as fast as in AVX2
  *   lanes. The reductions add strictly in order there, as the portable code does.
+ * - On those processors with AVX-512, 44 of the element-wise zevCore_* functions (all but the
+ *   Negate of 8- and 16-bit elements) run the same loops in 512-bit lanes: the same results
+ *   again, 1.8 times as fast as in 256-bit lanes at 1 K elements (geometric mean over the 44).
  * - Before zevLibrary_Init the zevCore_* and zevMath_* functions run their portable
  *   implementations (correct everywhere, just not tuned); the processor queries answer with empty
  *   values (architecture x86, everything else 0).

@@ -1,9 +1,9 @@
 // Every tuned row of the 46 element-wise tables against the generic row of its table, bit for bit:
 // every length up to past three blocks and a peel, every alignment offset of each array (within
-// 16 bytes for kernels of 16-byte vectors, within 32 for those of 32-byte vectors; offsets that
-// are not a multiple of the element size too), random data salted with the edge values, arrays
-// against guard pages, in place wherever the types allow, and the multiplier of the scalar
-// MultiplyAdd inside the array it updates. The rows come from the dispatch tables, so a new
+// 16 bytes for kernels of 16-byte vectors, within 32 for those of 32-byte vectors, within 64 for
+// those of 64-byte vectors; offsets that are not a multiple of the element size too), random
+// data salted with the edge values, arrays against guard pages, in place wherever the types
+// allow, and the multiplier of the scalar MultiplyAdd inside the array it updates. The rows come from the dispatch tables, so a new
 // kernel is tested as soon as it has its row.
 #include <gtest/gtest.h>
 
@@ -38,6 +38,13 @@ using zevra::DispatchEntry;
 // Three blocks of the largest element-wise block (64 elements), the longest peel (31 single
 // bytes before a 32-byte boundary) and one more element.
 constexpr std::size_t longestLength = 3 * 64 + 31 + 1;
+
+// The same for a kernel of vectors of `span` bytes, at least the above: the compiler's loops do
+// two vectors of bytes per round (128 elements in 64-byte vectors), and peel up to span - 1 of them.
+constexpr std::size_t longestLengthFor(std::size_t span)
+{
+    return std::max(longestLength, 3 * 2 * span + span);
+}
 
 template <class T>
 std::string show(T value)
@@ -94,22 +101,23 @@ public:
         : name_(name), kernel_(kernel), portable_(portable), span_(span), kernelThreshold_(kernelThreshold)
     {
         for (std::size_t k = 0; k < inputs; ++k)
-            pools_[k] = randomValues<In>(pool, 101 * (k + 1));
+            pools_[k] = randomValues<In>(pool_, 101 * (k + 1));
     }
 
     void run()
     {
         // Every pair of offsets (a, b) meets every length where the vectors are 16 bytes; where
         // they are 32, a quarter of the pairs meets each length, each offset of every array among
-        // them, and every pair meets one of any four lengths in a row.
+        // them, and every pair meets one of any four lengths in a row; where they are 64, a
+        // sixteenth, and every pair meets one of any sixteen lengths in a row.
         const std::size_t share = (span_ / 16) * (span_ / 16);
-        for (std::size_t length = 0; length <= longestLength; ++length) {
+        for (std::size_t length = 0; length <= longest_; ++length) {
             // A different stretch of the values for every length, so that the edge values fall
             // into the peel, every lane of the vector loop and the tail.
-            const std::size_t from = (length * 53) % (pool - length);
+            const std::size_t from = (length * 53) % (pool_ - length);
             for (std::size_t k = 0; k < inputs; ++k)
                 values_[k].assign(pools_[k].begin() + from, pools_[k].begin() + from + length);
-            multiplier_ = pools_[0][(length * 31) % pool];
+            multiplier_ = pools_[0][(length * 31) % pool_];
 
             touchedEnd_.fill(false);
             for (const Side side : {Side::start, Side::end})
@@ -126,8 +134,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t pool = 4 * longestLength;
-
     static std::array<std::size_t, arrays> separateArrays()
     {
         std::array<std::size_t, arrays> same{};
@@ -307,6 +313,8 @@ private:
     Function* kernel_;
     Function* portable_;
     const std::size_t span_;
+    const std::size_t longest_ = longestLengthFor(span_);
+    const std::size_t pool_ = 4 * longest_;
     const zevSize kernelThreshold_;
     std::array<bool, arrays> touchedEnd_ = {};
     std::array<std::vector<In>, inputs> pools_, values_;
@@ -365,8 +373,8 @@ INSTANTIATE_TEST_SUITE_P(TunedRows, ElementwiseKernel, ::testing::ValuesIn(tuned
                          [](const ::testing::TestParamInfo<TunedRow>& info) { return info.param.name; });
 
 // The rows that stream their outputs beyond the threshold, the generic row and the portable
-// AVX2 one, with the threshold lowered to 96 bytes, a multiple of the bytes per element of every
-// function (3 to 32), so that the lengths of the sweep put the arrays on both sides of it and
+// AVX2 and AVX-512 ones, with the threshold lowered to 96 bytes, a multiple of the bytes per
+// element of every function (3 to 32), so that the lengths of the sweep put the arrays on both sides of it and
 // exactly at it, and to 0, where every output streams; each against the generic row that does not stream. The sweep's odd offsets
 // put the outputs where the chunks never meet a 16-byte boundary too.
 std::vector<TunedRow> streamingRows()
@@ -378,14 +386,17 @@ std::vector<TunedRow> streamingRows()
             ++generic;
         for (const auto* row = table; row <= generic; ++row) {
             const zevra::RowKind* kind = zevra::rowKindOf(*row);
-            if (row != generic && kind != &zevra::rows::PortableAVX2)
+            if (row != generic && kind != &zevra::rows::PortableAVX2 && kind != &zevra::rows::PortableAVX512)
                 continue;
+            const char* const which = row == generic                         ? "_generic"
+                                      : kind == &zevra::rows::PortableAVX512 ? "_portable_AVX512"
+                                                                             : "_portable_AVX2";
             for (const zevSize threshold : {zevSize(96), zevSize(0)}) {
-                const std::string label = std::string(name) + (row == generic ? "_generic" : "_portable_AVX2") +
-                                          "_above_" + std::to_string(threshold);
+                const std::string label = std::string(name) + which + "_above_" + std::to_string(threshold);
                 rows.push_back({label, runsOnThisMachine(*row),
-                                [label, kernel = row->implementation, portable = generic->implementation, threshold] {
-                                    Comparison<Call>(label, kernel, portable, 32, threshold).run();
+                                [label, kernel = row->implementation, portable = generic->implementation, threshold,
+                                 span = std::max<std::size_t>(32, vectorBytes(*row))] {
+                                    Comparison<Call>(label, kernel, portable, span, threshold).run();
                                 }});
             }
         }
@@ -413,7 +424,7 @@ void expectEverywhere(const char* name, const DispatchEntry<typename Call::Funct
     GuardedBuffer resultBuffer;
     for (const auto* row = table;; ++row) {
         if (runsOnThisMachine(*row))
-            for (const std::size_t length : {std::size_t(5), longestLength})
+            for (const std::size_t length : {std::size_t(5), longestLengthFor(vectorBytes(*row))})
                 for (const std::size_t shift : {0, 1}) {
                     std::array<In*, inputs> in{};
                     for (std::size_t k = 0; k < inputs; ++k) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
@@ -115,9 +116,10 @@ uint64_t featuresNeeded(const Instruction& instruction)
         R"(^(andn|bextr|blsi|blsmsk|blsr|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx|tzcnt|lzcnt|popcnt|movbe)\b)");
     static const Pattern avx512(R"(%zmm|%k[0-7]|\{|%[xy]mm(1[6-9]|2[0-9]|3[01])\b)");
     // AVX-512 beyond F, CD, DQ, BW and VL: VBMI, VBMI2, VNNI, IFMA, BITALG, VPOPCNTDQ, GFNI, VAES,
-    // VPCLMULQDQ, VP2INTERSECT, BF16, FP16.
+    // VPCLMULQDQ, VP2INTERSECT, BF16, FP16. (The permutes of words, VPERMW, VPERMT2W and VPERMI2W,
+    // are BW's; those of bytes VBMI's.)
     static const Pattern laterAvx512(
-        R"(^(vpermb|vpermt2[bw]|vpermi2[bw]|vpmultishiftqb|vpcompress[bw]|vpexpand[bw]|vpshl?d|vpshrd|vpdpb|vpdpw|vpmadd52|)"
+        R"(^(vpermb|vpermt2b|vpermi2b|vpmultishiftqb|vpcompress[bw]|vpexpand[bw]|vpshl?d|vpshrd|vpdpb|vpdpw|vpmadd52|)"
         R"(vpopcnt|vpshufbitqmb|vgf2p8|vaes|vpclmulqdq|vp2intersect|vcvtne2ps2bf16|vcvtneps2bf16|vdpbf16ps|v\w+ph\b|v\w+sh\b))");
     const std::string& text = instruction.text;
     if (otherVex.found(text) || laterAvx512.found(text) || scalarExtensions.found(text))
@@ -170,14 +172,16 @@ void checkTunedRows(const char* exportName, const zevra::DispatchEntry<Function>
                 << kernel << " (row " << zevra::rowKindOf(*row)->name << ") uses " << instruction.text;
             wideLanes = wideLanes || instruction.text.find(wideRegister) != std::string::npos;
         }
-        // The portable loops in AVX2 lanes exist for their 256-bit vector loop: a build that lost
-        // it would still give the right results, only no faster than the generic row. (Sanitizer
-        // checks around every access keep the compiler from vectorising many of these loops.)
-        // The AVX-512 rows are written in 512-bit lanes, which no build loses.
-        if (zevra::rowKindOf(*row) == &zevra::rows::PortableAVX2 && optimizedForSpeed && !sanitized) {
+        // The portable loops in AVX2 and AVX-512 lanes exist for their vector loops: a build that
+        // lost them would still give the right results, only no faster than the generic row.
+        // (Sanitizer checks around every access keep the compiler from vectorising many of these
+        // loops.) The Math functions' AVX-512 rows are written in 512-bit lanes, which no build loses.
+        const zevra::RowKind* const kind = zevra::rowKindOf(*row);
+        const bool compilerVectorised = std::string_view(exportName).starts_with("zevCore_");
+        if (kind == &zevra::rows::PortableAVX2 && optimizedForSpeed && !sanitized) {
             EXPECT_TRUE(wideLanes) << kernel << " has no 256-bit vector loop";
         }
-        if (zevra::rowKindOf(*row) == &zevra::rows::PortableAVX512) {
+        if (kind == &zevra::rows::PortableAVX512 && (!compilerVectorised || (optimizedForSpeed && !sanitized))) {
             EXPECT_TRUE(wideLanes) << kernel << " has no 512-bit vector operation";
         }
         ++checked;
@@ -190,7 +194,7 @@ TEST(KernelInstructionSets, EveryKernelUsesOnlyWhatItsRowRequires)
 #define CHECK(name, ...) checkTunedRows(#name, zevra::tables::name, checked);
     ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
-    EXPECT_GE(checked, 32 + 46 + 13 + 14 + 4); // element-wise, their AVX2 rows, reductions, Math, its AVX-512 rows
+    EXPECT_GE(checked, 32 + 46 + 44 + 13 + 14 + 4); // element-wise, their AVX2 and AVX-512 rows, reductions, Math, its AVX-512 rows
 }
 
 // The operands of an instruction: its text after the mnemonic, split at the commas that are not
@@ -282,7 +286,10 @@ TEST(KernelInstructionSets, InstructionsAreClassifiedByTheirSet)
     EXPECT_EQ(featuresNeeded("vpaddd %ymm18,%ymm1,%ymm0"), AVX | AVX2 | avx512Subsets);
     EXPECT_EQ(featuresNeeded("vpmullq %ymm2,%ymm1,%ymm0{%k1}"), AVX | AVX2 | avx512Subsets);
     EXPECT_EQ(featuresNeeded("vpermt2pd %zmm2,%zmm1,%zmm0"), AVX | AVX2 | avx512Subsets);
+    EXPECT_EQ(featuresNeeded("vpermt2w %zmm11,%zmm6,%zmm12"), AVX | AVX2 | avx512Subsets);
+    EXPECT_EQ(featuresNeeded("vpermi2w %zmm2,%zmm1,%zmm0"), AVX | AVX2 | avx512Subsets);
     EXPECT_EQ(featuresNeeded("vpermt2b %zmm2,%zmm1,%zmm0"), ~0ull);
+    EXPECT_EQ(featuresNeeded("vpermi2b %zmm2,%zmm1,%zmm0"), ~0ull);
     EXPECT_EQ(featuresNeeded("vpdpbusd %zmm2,%zmm1,%zmm0"), ~0ull);
     EXPECT_EQ(featuresNeeded("vpmadd52luq %zmm2,%zmm1,%zmm0"), ~0ull);
     EXPECT_EQ(featuresNeeded("vaddph %zmm2,%zmm1,%zmm0"), ~0ull);

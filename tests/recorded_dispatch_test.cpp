@@ -50,11 +50,11 @@ const SelectionCase selectionCases[] = {
      {A, A, A, P, P, P, A, A, A, A, A, A}},
     {"Skylake", "intel-skylake-core-i7-6700k.txt", {}, {A, A, A, P, P, P, A, A, A, A, A, A}},
     {"Zen 2", "amd-zen2-ryzen-7-3700x.txt", {}, {A, A, A, P, P, P, A, A, A, A, A, A}},
-    // With AVX-512 (F, CD, DQ, BW, VL) and a system that saves its state (XCR0 0xE7), the Math
-    // functions in AVX-512 lanes; with the AVX state alone saved, in AVX2 lanes.
-    {"Cascade Lake", "intel-cascade-lake-core-i9-10980xe.txt", {}, {A, A, A, P, P, P, X, X, X, X, A, A}},
-    {"Zen 5", "amd-zen5-ryzen-9-9950x.txt", {}, {A, A, A, P, P, P, X, X, X, X, A, A}},
-    {"Zen 4, AVX-512 state saved", "amd-zen4-epyc-kvm-build-machine.txt", {0xE7, 15}, {A, A, A, P, P, P, X, X, X, X, A, A}},
+    // With AVX-512 (F, CD, DQ, BW, VL) and a system that saves its state (XCR0 0xE7), the
+    // element-wise and Math functions in AVX-512 lanes; with the AVX state alone saved, in AVX2 lanes.
+    {"Cascade Lake", "intel-cascade-lake-core-i9-10980xe.txt", {}, {X, X, X, P, P, P, X, X, X, X, X, X}},
+    {"Zen 5", "amd-zen5-ryzen-9-9950x.txt", {}, {X, X, X, P, P, P, X, X, X, X, X, X}},
+    {"Zen 4, AVX-512 state saved", "amd-zen4-epyc-kvm-build-machine.txt", {0xE7, 15}, {X, X, X, P, P, P, X, X, X, X, X, X}},
     {"Cascade Lake, only the AVX state saved", "intel-cascade-lake-core-i9-10980xe.txt", {0x7},
      {A, A, A, P, P, P, A, A, A, A, A, A}},
     {"Zen 5, the mask registers not saved", "amd-zen5-ryzen-9-9950x.txt", {0xC7}, {A, A, A, P, P, P, A, A, A, A, A, A}},
@@ -157,14 +157,18 @@ bool elementwise(std::string_view name)
 // SSE or SSE 2; none on the Atoms, whose chains stop at Bonnell and Saltwell. The AVX2 rows
 // wherever AVX2 and its registers are there and no Nehalem kernel is taken: all 46 on the
 // processors no chain knows, and on a Haswell the 14 exports without a Nehalem kernel (the six
-// Negate, the four MultiplyAdd and four Multiply). No element-wise kernel of another generation;
-// the generic rows everywhere else.
+// Negate, the four MultiplyAdd and four Multiply). The AVX-512 rows in place of the AVX2 ones
+// wherever AVX-512 and its registers are there too: 44 on the Cascade Lake, the Zen 5 and the
+// Zen 4 (whose dumps' systems save their state), every element-wise export but the two Negate
+// without an AVX-512 row, which keep their AVX2 rows; all 46 AVX2 rows on them where the system
+// saves the AVX registers alone. No element-wise kernel of another generation; the
+// generic rows everywhere else.
 TEST(DispatchOnRecordedProcessors, ElementwiseKernelsRunWhereTheChainReachesNehalem)
 {
     struct Case {
         const char* dump;
         RecordedSettings settings;
-        std::size_t nehalemKernels, avx2Rows, otherKernels = 0;
+        std::size_t nehalemKernels, avx2Rows, avx512Rows = 0, otherKernels = 0;
     };
     const Case cases[] = {
         {"intel-nehalem-core-i7-920.txt", {}, 32, 0},         {"intel-sandy-bridge-core-i7-2600k.txt", {}, 32, 0},
@@ -173,11 +177,15 @@ TEST(DispatchOnRecordedProcessors, ElementwiseKernelsRunWhereTheChainReachesNeha
         {"intel-bonnell-atom-d525.txt", {}, 0, 0},            {"intel-saltwell-atom-d2500.txt", {}, 0, 0},
         {"intel-skylake-core-i7-6700k.txt", {}, 0, 46},       {"intel-skylake-core-i7-6700k.txt", {0x3}, 0, 0},
         {"amd-zen2-ryzen-7-3700x.txt", {}, 0, 46},            {"amd-zen2-ryzen-7-3700x.txt", {0x3}, 0, 0},
-        {"amd-zen4-epyc-kvm-build-machine.txt", {}, 0, 46},   {"amd-zen4-epyc-kvm-build-machine.txt", {0x3}, 0, 0},
-        {"intel-willamette-pentium-4-1700.txt", {}, 0, 0}};
+        {"amd-zen4-epyc-kvm-build-machine.txt", {}, 0, 2, 44}, {"amd-zen4-epyc-kvm-build-machine.txt", {0x3}, 0, 0},
+        {"intel-willamette-pentium-4-1700.txt", {}, 0, 0},
+        {"intel-cascade-lake-core-i9-10980xe.txt", {}, 0, 2, 44}, {"intel-cascade-lake-core-i9-10980xe.txt", {0x7}, 0, 46},
+        {"amd-zen5-ryzen-9-9950x.txt", {}, 0, 2, 44},            {"amd-zen5-ryzen-9-9950x.txt", {0xC7}, 0, 46},
+        {"amd-zen4-epyc-kvm-build-machine.txt", {0x7}, 0, 46}};
     for (const Case& c : cases) {
-        const std::string where = std::string(c.dump) + (c.settings.xcr0 ? ", AVX state not saved" : "");
-        std::size_t kernels = 0, avx2Rows = 0, others = 0, all = 0;
+        const std::string where =
+            std::string(c.dump) + (c.settings.xcr0 ? ", XCR0 " + std::to_string(*c.settings.xcr0) : std::string());
+        std::size_t kernels = 0, avx2Rows = 0, avx512Rows = 0, others = 0, all = 0;
         for (const zevra::ChosenRow& row : zevra::test::selectionOn(zevra::test::identifyDump(c.dump, c.settings))) {
             if (!elementwise(row.exportName))
                 continue;
@@ -190,6 +198,8 @@ TEST(DispatchOnRecordedProcessors, ElementwiseKernelsRunWhereTheChainReachesNeha
                 }
             } else if (row.kind == A) {
                 ++avx2Rows;
+            } else if (row.kind == X) {
+                ++avx512Rows;
             } else if (row.kind != P) {
                 ++others;
             }
@@ -197,6 +207,7 @@ TEST(DispatchOnRecordedProcessors, ElementwiseKernelsRunWhereTheChainReachesNeha
         EXPECT_EQ(all, 46u);
         EXPECT_EQ(kernels, c.nehalemKernels) << where;
         EXPECT_EQ(avx2Rows, c.avx2Rows) << where;
+        EXPECT_EQ(avx512Rows, c.avx512Rows) << where;
         EXPECT_EQ(others, c.otherKernels) << where;
     }
 }

@@ -214,7 +214,7 @@ TEST(ThisMachine, WithoutAChainItRunsThePortableCodeInTheWidestLanesItHas)
         EXPECT_GE(avx2Rows + avx512Rows, 46u + 4u); // the element-wise and the Math exports
     }
     if (avx512) {
-        EXPECT_EQ(avx512Rows, 4u); // the Math exports
+        EXPECT_EQ(avx512Rows, 44u + 4u); // the element-wise exports but two Negate, and the Math exports
     }
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/recorded.h"
 #include "tests/support/command.h"
@@ -84,21 +85,52 @@ TEST(ZevraInfo, DescribesARecordedProcessorAndWhatEachExportWouldRun)
         EXPECT_TRUE(contains(run.output, "  " + std::string(row.exportName) + " ")) << row.exportName;
 }
 
-// A Skylake's generation has no chain: the element-wise exports run the portable code in AVX2
-// lanes, the reductions in the generic rows, and everything in the generic rows where the system
-// does not save the AVX registers.
-TEST(ZevraInfo, NamesThePortableAvx2Rows)
+// Processors whose generation has no chain run the portable code. A Skylake: the element-wise
+// exports in AVX2 lanes, the reductions in the generic rows, and everything in the generic rows
+// where the system does not save the AVX registers. A Zen 5, which has AVX-512: the element-wise
+// and Math exports in AVX-512 lanes (but the two Negate without such a row, in AVX2 lanes), the
+// reductions in the generic rows; everything in AVX2 lanes where the system saves the AVX
+// registers but not the AVX-512 ones.
+TEST(ZevraInfo, NamesThePortableAvx2AndAvx512Rows)
 {
-    const std::string dump = zevra::test::cpuidDumpPath("intel-skylake-core-i7-6700k.txt");
-    const ToolRun saved = zevraInfo("--cpuid " + dump);
-    ASSERT_EQ(saved.status, 0) << saved.output;
-    EXPECT_TRUE(contains(saved.output, "  zevCore_Add_V8uV8u_V8u                       portable AVX2\n")) << saved.output;
-    EXPECT_TRUE(contains(saved.output, "  zevCore_Negate_V64f_V64f                     portable AVX2\n")) << saved.output;
-    EXPECT_TRUE(contains(saved.output, "  zevCore_DotProduct_V64fV64f_S64f             portable\n")) << saved.output;
-    const ToolRun notSaved = zevraInfo("--cpuid " + dump + " --xcr0 0x3");
-    ASSERT_EQ(notSaved.status, 0) << notSaved.output;
-    EXPECT_TRUE(contains(notSaved.output, "  zevCore_Add_V8uV8u_V8u                       portable\n")) << notSaved.output;
-    EXPECT_FALSE(contains(notSaved.output, "portable AVX2")) << notSaved.output;
+    const auto line = [](const char* exportName, const char* kind) {
+        char text[96];
+        std::snprintf(text, sizeof text, "  %-45s%s\n", exportName, kind);
+        return std::string(text);
+    };
+    const struct {
+        const char* dump;
+        std::vector<std::string> lines;
+        const char* narrower; // an XCR0 without the registers of the widest rows
+        std::vector<std::string> narrowerLines;
+        const char* narrowerLacks;
+    } cases[] = {
+        {"intel-skylake-core-i7-6700k.txt",
+         {line("zevCore_Add_V8uV8u_V8u", "portable AVX2"), line("zevCore_Negate_V64f_V64f", "portable AVX2"),
+          line("zevCore_DotProduct_V64fV64f_S64f", "portable")},
+         "0x3",
+         {line("zevCore_Add_V8uV8u_V8u", "portable")},
+         "portable AVX2"},
+        {"amd-zen5-ryzen-9-9950x.txt",
+         {line("zevCore_Add_V8uV8u_V8u", "portable AVX-512"), line("zevCore_Negate_V64f_V64f", "portable AVX-512"),
+          line("zevCore_MultiplyAdd_V32fS32fIV32f_IV32f", "portable AVX-512"), line("zevMath_Exp_V64f_V64f", "portable AVX-512"),
+          line("zevCore_Negate_V8s_V8s", "portable AVX2"), line("zevCore_DotProduct_V64fV64f_S64f", "portable")},
+         "0x7",
+         {line("zevCore_Add_V8uV8u_V8u", "portable AVX2")},
+         "portable AVX-512"},
+    };
+    for (const auto& c : cases) {
+        const std::string dump = zevra::test::cpuidDumpPath(c.dump);
+        const ToolRun saved = zevraInfo("--cpuid " + dump);
+        ASSERT_EQ(saved.status, 0) << saved.output;
+        for (const std::string& expected : c.lines)
+            EXPECT_TRUE(contains(saved.output, expected)) << c.dump << ": " << expected << saved.output;
+        const ToolRun narrower = zevraInfo("--cpuid " + dump + " --xcr0 " + c.narrower);
+        ASSERT_EQ(narrower.status, 0) << narrower.output;
+        for (const std::string& expected : c.narrowerLines)
+            EXPECT_TRUE(contains(narrower.output, expected)) << c.dump << ": " << expected << narrower.output;
+        EXPECT_FALSE(contains(narrower.output, c.narrowerLacks)) << c.dump << narrower.output;
+    }
 }
 
 TEST(ZevraInfo, DescribesTheRunningProcessor)

@@ -33,6 +33,7 @@
 #include "bench/buffers.h"
 #include "bench/glibc_loops.h"
 #include "bench/plain_avx2.h"
+#include "bench/plain_avx512.h"
 #include "bench/plain_sse4_1.h"
 #include "bench/plain_x86_64.h"
 #include "core/elementwise_functions.h"
@@ -255,11 +256,13 @@ const PlainLoop plainLoops[] = {
     {&generations::portable, "plain loop -O3", "sse2"},
     {&generations::nehalem, "plain loop -O3 -msse4.1", "sse4.1"},
     {&generations::avx2, "plain loop -O3 -mavx2", "avx2"},
+    {&generations::avx512, "plain loop -O3 -mavx512{f,cd,dq,bw,vl} -mprefer-vector-width=512", "avx512"},
 };
 
 // loops: the plain loops of plainLoops, in its order; null where there is none.
 template <class Function>
-Contest elementwiseContest(const char* operation, const DispatchEntry<Function>* table, std::array<Function*, 3> loops)
+Contest elementwiseContest(const char* operation, const DispatchEntry<Function>* table,
+                           std::array<Function*, std::size(plainLoops)> loops)
 {
     Contest contest{"Element-wise", operation, {}, {}};
     for (const Row<Function>& row : rowsHere(table))
@@ -279,9 +282,12 @@ std::vector<Comparison> elementwiseComparisons()
             all.push_back(std::move(comparison));
     };
 #define ZEVRA_BINARY(name, Operation, In, Out) \
-    add(elementwiseContest(#Operation, tables::name, {bench::plainX86_64::name, bench::plainSse41::name, bench::plainAvx2::name}));
+    add(elementwiseContest(#Operation, tables::name,                                                      \
+                           {bench::plainX86_64::name, bench::plainSse41::name, bench::plainAvx2::name, \
+                            bench::plainAvx512::name}));
 #define ZEVRA_OTHER(name, operation) \
-    add(elementwiseContest(operation, tables::name, {bench::plainX86_64::name, nullptr, bench::plainAvx2::name}));
+    add(elementwiseContest(operation, tables::name,      \
+                           {bench::plainX86_64::name, nullptr, bench::plainAvx2::name, bench::plainAvx512::name}));
 #define ZEVRA_NEGATE(name, T) ZEVRA_OTHER(name, "Negate")
 #define ZEVRA_MULTIPLY_ADD(name, T) ZEVRA_OTHER(name, "MultiplyAdd")
     ZEVRA_BINARY_FUNCTIONS(ZEVRA_BINARY)

@@ -140,10 +140,13 @@ void forEachElementwiseTable(Visitor&& visit)
 #undef ZEVRA_MULTIPLY_ADD_SCALAR
 }
 
-// The bytes of a row's vectors: 32 where the row needs the AVX registers.
+// The bytes of a row's vectors: 64 where the row needs the AVX-512 registers, 32 where it needs
+// the AVX ones.
 template <class Function>
 std::size_t vectorBytes(const DispatchEntry<Function>& row)
 {
+    if (row.extensionFeatures & features::OsAVX512)
+        return 64;
     return (row.systemFeatures & features::OsAVX) ? 32 : 16;
 }
 

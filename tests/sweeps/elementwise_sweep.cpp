@@ -1,5 +1,5 @@
 // The element-wise sweep: every tuned row of the 46 element-wise tables that runs here (the
-// Nehalem kernels and the rows "portable AVX2") on 10^7 calls, bit for bit against the generic
+// Nehalem kernels and the rows "portable AVX2" and "portable AVX-512") on 10^7 calls, bit for bit against the generic
 // row of its table, with the freedom of tests/support/elementwise_calls.h where both operands of
 // an operation are NaN.
 //
@@ -31,9 +31,9 @@
 namespace zevra::sweeps {
 namespace {
 
-// Three of the largest blocks (64 elements), the longest peel (31 bytes before a 32-byte
-// boundary) and one more, as in the kernel test.
-constexpr std::size_t around = 3 * 64 + 31 + 1;
+// Three of the largest blocks (128 elements: two 64-byte vectors of bytes), the longest peel (63
+// bytes before a 64-byte boundary) and one more, as in the kernel test for the AVX-512 rows.
+constexpr std::size_t around = 3 * 128 + 63 + 1;
 constexpr uint64_t callsPerUnit = 50'000;
 
 std::size_t offsetOf(const void* p) { return std::size_t(uintptr_t(p) % 64); }
