@@ -33,6 +33,21 @@ struct PlainLoop {
     }
 };
 
+// The vector phases' products of bytes, on a register of 16-bit words (a vector type of the
+// compiler's, as wide as the generation's registers): the low byte of each product in place. The
+// low 8 bits of a product depend only on the low 8 bits of its factors, so the words' products
+// hold the even bytes' products in their low bytes, and the odd bytes shifted down times the odd
+// bytes of y in place (their low bytes cleared) the odd bytes' products in their high bytes. Two
+// multiplications and four logical operations for the register, where compilers unpack both
+// factors to words and gather the low bytes back through the shuffle units.
+template <class Words>
+ZEVRA_ALWAYS_INLINE Words bytesProduct(Words x, Words y)
+{
+    const Words even = (x * y) & 0x00FF;
+    const Words odd = (x >> 8) * (y & 0xFF00);
+    return even | odd;
+}
+
 // The loops, each over elements [first, first + length) of its inputs into result[0, length).
 template <class Operation, class VectorPhase, class Input, class Output>
 struct BinaryLoop {

@@ -190,8 +190,8 @@ FeatureMasks decodeFeatures(const FeatureLeaves& leaves, const ExtendedStates& s
         const auto saved = [&](int state) { return !bit(states.supported, state) || bit(states.enabled, state); };
         x87Saved = x87 && saved(x87State);
         sseSaved = sse && saved(sseState);
-        avxSaved = avx && bit(states.supported, avxState) && bit(states.enabled, avxState);
         const auto on = [&](int state) { return bit(states.supported, state) && bit(states.enabled, state); };
+        avxSaved = avx && on(avxState);
         avx512Saved = avxSaved && bit(masks.extensions, extensionAVX512) && on(opmaskState) && on(zmmHighState) &&
                       on(zmm16State);
     } else {

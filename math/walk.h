@@ -118,9 +118,10 @@ ZEVRA_ALWAYS_INLINE void vectors(const zev64f* x, zev64f* result)
 // Main computes the blocks, Single the head and the tail (or Main the tail too, paddedTail; and
 // Main one lane at a time the elements of the blocks that hold a large argument,
 // HasLargeArguments). With a length of 0 nothing is touched. An input whose address is not a
-// multiple of 8 never reaches the boundary and is done entirely in the head. A block is read in full before any of its results is written, and the inputs that
-// special() looks at are read again from the array just before each vector is stored, so the
-// result may be the input array itself.
+// multiple of 8 never reaches the boundary and is done entirely in the head. A block is read in
+// full before any of its results is written, and the inputs that special() looks at are read
+// again from the array just before each vector is stored, so the result may be the input array
+// itself.
 template <Blocks blocks, class Main, class Single = Main>
 ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize length)
 {

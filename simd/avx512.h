@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/exact_arithmetic.h"
 #include "base/inline.h"
 
 namespace zevra::simd {

@@ -131,17 +131,8 @@ ZEVRA_ALWAYS_INLINE Lanes widening(__m256i x, __m256i y)
     }
 }
 
-// The low byte of each product of bytes, in place: the low 8 bits of a 16-bit product depend only
-// on the low bytes of its factors, so VPMULLW of the words gives the even bytes' products in the
-// low bytes, and of the odd bytes shifted down times the odd bytes of y in place (their low bytes
-// cleared), the odd bytes' products in the high bytes.
-ZEVRA_ALWAYS_INLINE __m256i bytesProduct(__m256i x, __m256i y)
-{
-    const __m256i highBytes = _mm256_set1_epi16(int16_t(0xFF00));
-    const __m256i even = _mm256_andnot_si256(highBytes, _mm256_mullo_epi16(x, y));
-    const __m256i odd = _mm256_mullo_epi16(_mm256_srli_epi16(x, 8), _mm256_and_si256(y, highBytes));
-    return _mm256_or_si256(even, odd);
-}
+// 16 words of a 32-byte register, for core::bytesProduct.
+using Words = uint16_t __attribute__((vector_size(32)));
 
 // The whole vectors of the binary loops named above; none of the others.
 struct VectorPhase {
@@ -154,7 +145,7 @@ struct VectorPhase {
                 storeFromLanes(result + i, widening<Operation, In, Out>(load(x + i), load(y + i)));
         } else if constexpr (std::is_same_v<Operation, core::Multiply> && sizeof(In) == 1 && sizeof(Out) == 1) {
             for (; length - i >= lanes<Out>; i += lanes<Out>)
-                store(result + i, bytesProduct(load(x + i), load(y + i)));
+                store(result + i, (__m256i)core::bytesProduct((Words)load(x + i), (Words)load(y + i)));
         }
         return i;
     }
