@@ -195,11 +195,13 @@ private:
 
     bool call(const Where& where)
     {
-        // The kernel's arrays, in guarded buffers; the same arrays as plain copies for the portable code.
+        // The kernel's arrays, in guarded buffers; the same arrays as plain copies for the portable
+        // code, in vectors kept from call to call (a sanitized build would otherwise quarantine
+        // every freed copy of the hundreds of thousands of calls).
         std::array<In*, inputs> in{}, copies{};
-        std::array<std::vector<In>, inputs> copied;
+        std::array<std::vector<In>, inputs>& copied = copied_;
         Out* result = nullptr;
-        std::vector<Out> expected;
+        std::vector<Out>& expected = expected_;
         for (std::size_t k = 0; k < inputs; ++k)
             if (where.sameAs[k] == k) {
                 const std::span<In> array = buffers_[k].template place<In>(where.length, where.offsets[k], where.side, span_);
@@ -317,7 +319,8 @@ private:
     const std::size_t pool_ = 4 * longest_;
     const zevSize kernelThreshold_;
     std::array<bool, arrays> touchedEnd_ = {};
-    std::array<std::vector<In>, inputs> pools_, values_;
+    std::array<std::vector<In>, inputs> pools_, values_, copied_;
+    std::vector<Out> expected_;
     In multiplier_{};
     std::array<GuardedBuffer, inputs> buffers_;
     GuardedBuffer resultBuffer_, multiplierBuffer_;
