@@ -4,6 +4,7 @@
 
 #include <sched.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -77,11 +78,17 @@ const struct {
 // Linux hides a few features that CPUID reports when it does not trust them: RDSEED on AMD Zen 5
 // (family 0x1A) processors whose microcode may return non-random values. CPUID still reports them,
 // and so does the library, which describes the processor, not the kernel's policy.
-bool withheldByLinux(const std::string& flag)
+//
+// And a hypervisor may show its guest kernel a CPUID of its own making while CPUID executed in
+// user mode answers from the processor: under PVM, where the guest kernel runs as a process of the
+// host, the kernel of an AMD Zen 5 lists neither "abm" nor "sse4a" nor "fsgsbase", which the
+// processor reports to every program. There a flag may be missing that the library rightly
+// reports; a flag the kernel lists must still be the library's too.
+bool withheldByLinux(const std::string& flag, const std::set<std::string>& flags)
 {
     zevCpuVendor vendor{};
     EXPECT_EQ(zevLibrary_GetCpuVendor(&vendor), zevStatusOk);
-    return flag == "rdseed" && vendor == zevCpuVendorAMD;
+    return (flag == "rdseed" && vendor == zevCpuVendorAMD) || flags.count("hypervisor") == 1;
 }
 
 uint64_t mask(Mask which)
@@ -102,8 +109,10 @@ TEST(ThisMachine, EveryFeatureLinuxReportsAgreesWithTheMasks)
     for (const auto& name : linuxNames) {
         const bool ours = (mask(name.mask) >> name.bit) & 1;
         const bool reported = flags.count(name.flag) == 1;
-        if (ours && !reported && withheldByLinux(name.flag))
+        if (ours && !reported && withheldByLinux(name.flag, flags)) {
+            std::printf("reported by CPUID, not listed by the kernel: %s\n", name.flag);
             continue;
+        }
         EXPECT_EQ(ours, reported) << name.flag << " (bit " << name.bit << " of mask " << name.mask << ")";
     }
 
