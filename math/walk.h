@@ -155,6 +155,18 @@ template <Blocks blocks, class Main, std::size_t N, Access access>
 }
 } // namespace
 
+// The blocks of a walk with partial vectors, `length` a multiple of a block, in a function of their
+// own: beside the groups, the compiler would allocate the blocks' registers around their code too.
+namespace {
+template <Blocks blocks, class Main>
+[[gnu::noinline]] void allBlocks(const zev64f* x, zev64f* result, std::size_t length)
+{
+    constexpr std::size_t block = blocks.vectors * Main::Lanes::lanes;
+    for (; length != 0; x += block, result += block, length -= block)
+        vectors<blocks, Main, blocks.vectors, Access::unaligned>(x, result);
+}
+} // namespace
+
 // The last `length` elements, more than G - 1 vectors' worth and at most G: one group of as many
 // vectors as they need, the last partial.
 template <Blocks blocks, class Main, std::size_t G>
@@ -202,8 +214,11 @@ ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize leng
                   "the blocks' loads are aligned loads, but for those of a walk with partial vectors");
 
     if constexpr (blocks.partialVectors) {
-        for (; length >= block; x += block, result += block, length -= block)
-            vectors<blocks, Main, N, Access::unaligned>(x, result);
+        if (length >= block) {
+            const std::size_t blocked = length / block * block;
+            allBlocks<blocks, Main>(x, result, blocked);
+            x += blocked, result += blocked, length -= blocked;
+        }
         if (length != 0)
             lastElements<blocks, Main>(x, result, length);
         return zevStatusOk;
