@@ -100,3 +100,13 @@ def test_a_zevra_info_that_prints_other_json_counts_as_missing(printed, tmp_path
 def test_texts_of_values_without_one_are_none():
     assert _processor.text(2, 13) is None  # no vendor 13
     assert _processor.text(2, 41) == "Institute of Computing Technology"
+
+
+def test_python_O_gives_the_same_description():
+    """The library's queries are calls of their own, not inside assert statements, which -O drops."""
+    keys = ("vendor", "microarchitecture", "logical_processors", "feature_masks", "caches")
+    code = f"import json, zevra; d = zevra.processor(); print(json.dumps({{k: d[k] for k in {keys!r}}}))"
+    done = subprocess.run([sys.executable, "-O", "-c", code], capture_output=True, text=True, check=True)
+    description = zevra.processor()
+    assert json.loads(done.stdout) == {key: description[key] for key in keys}
+    assert description["logical_processors"] >= 1 and description["feature_masks"]["simd"] != 0
