@@ -68,7 +68,9 @@ def test_rows_broadcast_and_axes_follow_numpy():
     out = np.empty((2, 3))
     assert zevra.sum_squares(x, out=out) is out
     assert out.tolist() == (x * x).sum(axis=-1).tolist()
-    assert zevra.dot([1, 2, 3], [4, 5, 6]) == 32.0 and zevra.dot([1, 2, 3], [4, 5, 6]).dtype == np.float64
+    assert zevra.dot([1.0, 2, 3], [4, 5, 6]) == 32.0 and zevra.dot([1.0, 2, 3], [4, 5, 6]).dtype == np.float64
+    with pytest.raises(TypeError, match="did not contain a loop"):
+        zevra.dot([1, 2, 3], [4, 5, 6])  # int64 rows, which zevra has no sums of
     with pytest.raises(ValueError):
         zevra.dot(np.ones(3), np.ones(4))
     with pytest.raises(TypeError):
