@@ -26,6 +26,7 @@
 
 #include "library/computational_exports.h"
 #include "math/functions.h"
+#include "python/src/generator.h"
 #include "python/src/loops.h"
 #include "python/src/texts.h"
 
@@ -651,6 +652,11 @@ PyObject* load(PyObject* module, PyObject* argument)
         found = addresses[i] != nullptr;
         missing = entries[i].name;
     }
+    if (found) {
+        const char* absent = findRandomFunctions(handle);
+        found = absent == nullptr;
+        missing = found ? missing : absent;
+    }
     if (!found) {
         // Named as the caller named it: a library loaded already (libc, say) keeps the name it
         // was first loaded under.
@@ -671,7 +677,7 @@ PyObject* load(PyObject* module, PyObject* argument)
     // for this processor.
     init();
     library = handle;
-    if (!makeUfuncs(module)) {
+    if (!makeUfuncs(module) || !addGeneratorType(module)) {
         Py_DECREF(file);
         return nullptr;
     }

@@ -1,8 +1,8 @@
 """Finding and loading libzevra.so, and the C types of the functions called through ctypes.
 
-The extension zevra._zevra opens the library (dlopen) and looks up every export it calls; the
-processor queries, the texts and the generator are called through ctypes at the addresses it
-gives, so that one file, loaded once, serves the whole package.
+The extension zevra._zevra opens the library (dlopen) and looks up every export it calls (the
+ufuncs' and the generator's); the processor queries and the texts are called through ctypes at
+the addresses it gives, so that one file, loaded once, serves the whole package.
 """
 
 import ctypes
@@ -28,12 +28,6 @@ class Version(ctypes.Structure):
         ("build", ctypes.c_uint32),
         ("releaseName", ctypes.c_char_p),
     ]
-
-
-class Well1024a(ctypes.Structure):
-    """zevRandom_WELL1024a: 32 state words and the index of the current one."""
-
-    _fields_ = [("state", ctypes.c_uint32 * 32), ("index", ctypes.c_uint32)]
 
 
 HERE = Path(__file__).resolve().parent
