@@ -59,29 +59,17 @@ def test_without_zevra_info_the_implementations_are_unknown(monkeypatch):
         _processor.zevra_info.cache_clear()
 
 
-def test_a_zevra_info_named_by_zevra_info_must_describe_this_library(tmp_path, monkeypatch):
-    other = tmp_path / "zevra-info"
-    other.write_text(f"#!{sys.executable}\nprint('{{\"version\": \"0.0.0.0\", \"processor\": \"running\"}}')\n")
-    other.chmod(0o755)
-    broken = tmp_path / "broken"
-    broken.write_text("#!/bin/sh\necho broken >&2\nexit 3\n")
-    broken.chmod(0o755)
-    for program, message in ((other, "describes zevra 0.0.0.0"), (broken, "failed \\(3\\): broken")):
-        monkeypatch.setenv("ZEVRA_INFO", str(program))
-        _processor.zevra_info.cache_clear()
-        try:
-            with pytest.raises(RuntimeError, match=message):
-                zevra.processor()
-        finally:
-            _processor.zevra_info.cache_clear()
-
-
-@pytest.mark.parametrize("printed", ["[]", '"zevra"', "42", '{"version": 5}', '{"microarchitecture": []}',
-                                     '{"implementations": "none"}', "not json"])
-def test_a_zevra_info_that_prints_other_json_counts_as_missing(printed, tmp_path, monkeypatch):
-    """Found beside the library or on PATH, it is passed over; named by ZEVRA_INFO, refused."""
+@pytest.mark.parametrize("printed", [None, "[]", '"zevra"', "42", '{"version": 5}', '{"microarchitecture": []}',
+                                     '{"implementations": "none"}', "not json",
+                                     '{"version": "0.0.0.0", "processor": "running"}'])
+def test_a_zevra_info_that_fails_or_prints_something_else_gives_no_implementations(printed, tmp_path, monkeypatch):
+    """Found beside the library or on PATH, it is passed over; named by ZEVRA_INFO, a warning
+    says what it did (None: a program that fails)."""
     program = tmp_path / "zevra-info"
-    program.write_text(f"#!/bin/sh\ncat <<'EOF'\n{printed}\nEOF\n")
+    if printed is None:
+        program.write_text("#!/bin/sh\necho broken >&2\nexit 3\n")
+    else:
+        program.write_text(f"#!/bin/sh\ncat <<'EOF'\n{printed}\nEOF\n")
     program.chmod(0o755)
     monkeypatch.delenv("ZEVRA_INFO", raising=False)
     monkeypatch.setattr(_processor, "_zevra_info_candidates", lambda: [program])
@@ -91,8 +79,10 @@ def test_a_zevra_info_that_prints_other_json_counts_as_missing(printed, tmp_path
         assert description["implementations"] is None and description["zevra_info"] is None
         monkeypatch.setenv("ZEVRA_INFO", str(program))
         _processor.zevra_info.cache_clear()
-        with pytest.raises(RuntimeError, match="printed no zevra-info description|describes zevra"):
-            zevra.processor()
+        with pytest.warns(RuntimeWarning, match="failed \\(3\\): broken|printed no zevra-info description|describes zevra"):
+            description = zevra.processor()
+        assert description["implementations"] is None and description["zevra_info"] is None
+        assert description["vendor"]
     finally:
         _processor.zevra_info.cache_clear()
 

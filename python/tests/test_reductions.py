@@ -103,3 +103,14 @@ def test_a_row_too_long_to_copy_is_a_memory_error():
     loop's MemoryError."""
     with pytest.raises(MemoryError):
         zevra.sum_squares(np.broadcast_to(np.float64(1.0), (1, 2**44)))
+
+
+def test_where_and_axis_none_are_refused_as_numpy_refuses_them_for_generalized_ufuncs():
+    """numpy's generalized ufuncs take neither where= nor axis=None; the rows of a flattened
+    array give the sum of all its elements."""
+    m = np.arange(12.0).reshape(3, 4)
+    with pytest.raises(TypeError):
+        zevra.dot(m, m, where=np.ones(3, bool))
+    with pytest.raises(TypeError):
+        zevra.sum_squares(m, axis=None)
+    assert zevra.sum_squares(m.ravel()) == (m * m).sum()

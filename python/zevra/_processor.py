@@ -5,6 +5,7 @@ import json
 import os
 import shutil
 import subprocess
+import warnings
 from functools import lru_cache
 from pathlib import Path
 
@@ -109,13 +110,19 @@ def _run_zevra_info(program):
 @lru_cache(maxsize=None)
 def zevra_info():
     """(path, description) of the first zevra-info whose --json describes this same library
-    version on this processor, or (None, None). An explicit ZEVRA_INFO must be such a one."""
+    version on this processor, or (None, None). An explicit ZEVRA_INFO is the only one tried:
+    when it fails or describes something else, a RuntimeWarning says so and there is none."""
     explicit = os.environ.get("ZEVRA_INFO")
     if explicit:
-        info = _run_zevra_info(explicit)
+        try:
+            info = _run_zevra_info(explicit)
+        except (OSError, RuntimeError, subprocess.TimeoutExpired) as error:
+            warnings.warn(f"zevra: ZEVRA_INFO={explicit} gives no description: {error}", RuntimeWarning, stacklevel=3)
+            return None, None
         if not _describes_this_library(info):
-            raise RuntimeError(f"ZEVRA_INFO={explicit} describes zevra {info.get('version')}, not the loaded "
-                               f"library {_library.path}")
+            warnings.warn(f"zevra: ZEVRA_INFO={explicit} describes zevra {info.get('version')}, not the loaded "
+                          f"library {_library.path}", RuntimeWarning, stacklevel=3)
+            return None, None
         return explicit, info
     for candidate in _zevra_info_candidates():
         if not candidate.is_file() or not os.access(candidate, os.X_OK):
