@@ -121,7 +121,8 @@ def get_requires_for_build_wheel(config_settings=None):
 
 def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
     interpreter, abi, platform = _tags()
-    # In the source tree, as setuptools' build/: a second build only compiles what changed.
-    folder = PACKAGE / "build" / f"{interpreter}-{abi}-{platform}"
+    # In the project's tree, as setuptools' build/, beside the other build folders (build*/): a
+    # second build only compiles what changed.
+    folder = ROOT / "build-python" / f"{interpreter}-{abi}-{platform}"
     built, stage = _build(folder)
     return _write_wheel(wheel_directory, "zevra", built["version"], stage)

@@ -73,8 +73,8 @@ if(STEP STREQUAL "install")
     endif()
     check(${python} "${works}")
 elseif(STEP STREQUAL "wheel")
-    # Built from the same copy, whose build folder the install step left: only what changed is
-    # compiled again.
+    # Built from the same copy, whose build folder (build-python) the install step left: only
+    # what changed is compiled again.
     set(wheels ${WORK}/wheels)
     set(other ${WORK}/elsewhere/venv)
     file(REMOVE_RECURSE ${wheels} ${other})
