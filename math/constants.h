@@ -131,6 +131,8 @@ ZEVRA_ALWAYS_INLINE void linearPlusSquareTimes(const double (&c)[n], const typen
     for (std::size_t v = 0; v < N; ++v) {
         p[v] = L::mul(p[v], x[v]);
         p[v] = L::mulAdd(p[v], x[v], x[v]);
+        if constexpr (N > 1)
+            L::barrier(p[v]);
     }
 }
 

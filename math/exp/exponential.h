@@ -143,6 +143,8 @@ struct Exponential {
             const D s2 = L::fromBits(L::add32(e2, bias)); // 2^(n - c)
             y[v] = L::mulAdd(p[v], s1, s1);
             y[v] = L::mul(y[v], s2);
+            if constexpr (N > 1)
+                L::barrier(y[v]);
         }
     }
 
