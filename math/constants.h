@@ -131,6 +131,9 @@ ZEVRA_ALWAYS_INLINE void linearPlusSquareTimes(const double (&c)[n], const typen
     for (std::size_t v = 0; v < N; ++v) {
         p[v] = L::mul(p[v], x[v]);
         p[v] = L::mulAdd(p[v], x[v], x[v]);
+        // Here, not where p is next used: GCC would move these two steps of every vector to the
+        // end of the block, next to its stores, and keep both x and p of every vector alive
+        // until then, more registers than there are.
         if constexpr (N > 1)
             L::barrier(p[v]);
     }
