@@ -12,6 +12,7 @@
 #include "base/inline.h"
 #include "math/constants.h"
 #include "math/large_reduction.h"
+#include "math/large_reduction_lanes.h"
 
 namespace zevra::math {
 namespace trigonometric {
@@ -151,9 +152,28 @@ private:
     static constexpr uint32_t FLOAT_EXPONENT_FIELD = 0x7F800000;
     static constexpr uint32_t SCREEN_OF_UPPER_HALVES = 0x41000000; // 8.0f
 
+    // In the lanes where the lanes type can (math/large_reduction_lanes.h), vector by vector and
+    // only in the vectors that hold a large argument; else element by element in scalar code.
     template <std::size_t N>
     ZEVRA_ALWAYS_INLINE static void reduceLarge(const D (&x)[N], D (&t)[N], D (&r)[N], D (&z)[N])
     {
+        if constexpr (large_reduction::ReducesInLanes<L>) {
+            const D threshold = L::constant(large_reduction::THRESHOLD), infinity = L::constantBits(EXP_MASK);
+            ZEVRA_EACH_REGISTER
+            for (std::size_t v = 0; v < N; ++v) {
+                // Quiet comparisons, false for NaNs.
+                const D magnitude = L::andNot(L::constantBits(SIGN_BIT), x[v]);
+                const typename L::Mask large = L::both(L::greaterEqual(magnitude, threshold), L::less(magnitude, infinity));
+                if (!L::anyOf(large))
+                    continue;
+                D exactT, exactR;
+                large_reduction::InLanes<L>::reduce(L::select(large, x[v], threshold), exactT, exactR);
+                t[v] = L::select(large, exactT, t[v]);
+                r[v] = L::select(large, exactR, r[v]);
+                z[v] = L::mul(r[v], r[v]);
+            }
+            return;
+        }
         constexpr std::size_t lanes = N * L::lanes;
         alignas(64) double xs[lanes], ts[lanes], rs[lanes];
         ZEVRA_EACH_REGISTER

@@ -25,6 +25,7 @@
 #include "base/exact_arithmetic.h"
 #include "base/inline.h"
 #include "base/memory.h"
+#include "math/large_reduction_lanes.h"
 #include "zevra.h"
 
 namespace zevra::math {
@@ -123,6 +124,14 @@ ZEVRA_ALWAYS_INLINE void vectors(const zev64f* x, zev64f* result, std::size_t co
         // scalar constants in the loop, GCC would load the blocks' vector constants by
         // broadcasting those, an instruction more for each.
         if (Main::anyLarge(in)) [[unlikely]] {
+            if constexpr (large_reduction::ReducesInLanes<L>) {
+                // The lanes reduce their large arguments themselves: the block stays whole.
+                Main::template arithmetic<true>(in, out);
+                ZEVRA_EACH_REGISTER
+                for (std::size_t v = 0; v < N; ++v)
+                    storeResults<blocks, access, L, N>(result, v, Main::special(loadInputs<access, L, N>(x, v, count), out[v]), count);
+                return;
+            }
             for (std::size_t i = 0; i < count; ++i)
                 oneElement<Main>(x + i, result + i);
             return;

@@ -115,6 +115,13 @@ struct Avx512 {
     {
         return _mm512_srli_epi64(v, n);
     }
+    ZEVRA_ALWAYS_INLINE static I shiftLeftBy(I v, I counts) { return _mm512_sllv_epi64(v, counts); }
+    ZEVRA_ALWAYS_INLINE static I shiftRightBy(I v, I counts) { return _mm512_srlv_epi64(v, counts); }
+    ZEVRA_ALWAYS_INLINE static I mulLow32(I a, I b) { return _mm512_mul_epu32(a, b); }
+    ZEVRA_ALWAYS_INLINE static I gather(const uint64_t* table, I indices)
+    {
+        return _mm512_i64gather_epi64(indices, reinterpret_cast<const long long*>(table), 8);
+    }
     ZEVRA_ALWAYS_INLINE static I add64(I a, I b) { return _mm512_add_epi64(a, b); }
     ZEVRA_ALWAYS_INLINE static I sub64(I a, I b) { return _mm512_sub_epi64(a, b); }
     ZEVRA_ALWAYS_INLINE static Mask isZero64(I v) { return _mm512_testn_epi64_mask(v, v); }

@@ -45,6 +45,14 @@
 //                      interleaved; a constant behind a barrier is loaded once, not folded into
 //                      every operation that uses it as a memory operand
 //
+// and, in the AVX2 and AVX-512 types only, for the exact reduction of sin and tan in lanes
+// (math/large_reduction_lanes.h):
+//
+//   shiftLeftBy(v, n), shiftRightBy(v, n)   each 64-bit lane shifted by the count in n's lane
+//                      (logical; a count of 64 or more gives 0)
+//   mulLow32(a, b)     the low 32 bits of each 64-bit lane of a times those of b, 64 bits
+//   gather(table, i)   table[i] of the index in each 64-bit lane
+//
 // For the reductions, every type has accumulators of float or double lanes:
 //
 //   Register<T>, lanesOf<T>    the register of elements of type T (float or double), its lanes
