@@ -28,6 +28,7 @@ concept ReducesInLanes = requires(typename L::I a) {
     L::shiftLeftBy(a, a);
     L::shiftRightBy(a, a);
     L::gather(TWO_OVER_PI, a);
+    L::countOf(typename L::Mask{});
 };
 
 template <class L>
@@ -177,5 +178,35 @@ private:
         return L::sub64(L::integer(1023 + 63), field);
     }
 };
+
+// The lanes of one vector that need the exact reduction (`large`) take t and r from it, the
+// others keep theirs. Out of line and with internal linkage (one copy in each object, built for
+// its instruction set): inlined into every vector of a block, its registers and those of the
+// block's arithmetic around it would be spilled for all of them, in every block that holds a
+// large argument.
+namespace {
+inline constexpr int FEW_LANES = 3;
+
+template <class L>
+[[gnu::noinline]] void reduceInLanes(typename L::Mask large, typename L::D x, typename L::D& t, typename L::D& r)
+{
+    // A few lanes cost less one at a time: on a Zen 5 one lane of the scalar reduction takes
+    // about 10 ns, a vector of them in AVX-512 lanes 42 (in AVX2 lanes 51 for 4).
+    if (L::countOf(large) <= FEW_LANES) {
+        alignas(64) double xs[L::lanes], ts[L::lanes], rs[L::lanes];
+        L::storeAligned(xs, x);
+        L::storeAligned(ts, t);
+        L::storeAligned(rs, r);
+        reduceLanes(xs, ts, rs, L::lanes);
+        t = L::loadAligned(ts);
+        r = L::loadAligned(rs);
+        return;
+    }
+    typename L::D exactT, exactR;
+    InLanes<L>::reduce(L::select(large, x, L::constant(THRESHOLD)), exactT, exactR);
+    t = L::select(large, exactT, t);
+    r = L::select(large, exactR, r);
+}
+} // namespace
 
 } // namespace zevra::math::large_reduction

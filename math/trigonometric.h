@@ -166,10 +166,7 @@ private:
                 const typename L::Mask large = L::both(L::greaterEqual(magnitude, threshold), L::less(magnitude, infinity));
                 if (!L::anyOf(large))
                     continue;
-                D exactT, exactR;
-                large_reduction::InLanes<L>::reduce(L::select(large, x[v], threshold), exactT, exactR);
-                t[v] = L::select(large, exactT, t[v]);
-                r[v] = L::select(large, exactR, r[v]);
+                large_reduction::reduceInLanes<L>(large, x[v], t[v], r[v]);
                 z[v] = L::mul(r[v], r[v]);
             }
             return;
