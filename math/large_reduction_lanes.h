@@ -28,7 +28,7 @@ concept ReducesInLanes = requires(typename L::I a) {
     L::shiftLeftBy(a, a);
     L::shiftRightBy(a, a);
     L::gather(TWO_OVER_PI, a);
-    L::countOf(typename L::Mask{});
+    L::maskBits(typename L::Mask{});
 };
 
 template <class L>
@@ -192,7 +192,10 @@ template <class L>
 {
     // A few lanes cost less one at a time: on a Zen 5 one lane of the scalar reduction takes
     // about 10 ns, a vector of them in AVX-512 lanes 42 (in AVX2 lanes 51 for 4).
-    if (L::countOf(large) <= FEW_LANES) {
+    unsigned beyondFew = L::maskBits(large); // without its lowest FEW_LANES bits (no POPCNT here)
+    for (int i = 0; i < FEW_LANES; ++i)
+        beyondFew &= beyondFew - 1;
+    if (beyondFew == 0) {
         alignas(64) double xs[L::lanes], ts[L::lanes], rs[L::lanes];
         L::storeAligned(xs, x);
         L::storeAligned(ts, t);

@@ -62,7 +62,7 @@ struct Avx2 : AvxDoubles {
     {
         return _mm256_srli_epi64(v, n);
     }
-    ZEVRA_ALWAYS_INLINE static int countOf(Mask m) { return __builtin_popcount(unsigned(_mm256_movemask_pd(m))); }
+    ZEVRA_ALWAYS_INLINE static unsigned maskBits(Mask m) { return unsigned(_mm256_movemask_pd(m)); }
     ZEVRA_ALWAYS_INLINE static I shiftLeftBy(I v, I counts) { return _mm256_sllv_epi64(v, counts); }
     ZEVRA_ALWAYS_INLINE static I shiftRightBy(I v, I counts) { return _mm256_srlv_epi64(v, counts); }
     ZEVRA_ALWAYS_INLINE static I mulLow32(I a, I b) { return _mm256_mul_epu32(a, b); }

@@ -83,7 +83,7 @@ struct Avx512 {
     ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return Mask(a & b); }
     ZEVRA_ALWAYS_INLINE static bool allOf(Mask m) { return m == 0xFF; }
     ZEVRA_ALWAYS_INLINE static bool anyOf(Mask m) { return m != 0; }
-    ZEVRA_ALWAYS_INLINE static int countOf(Mask m) { return __builtin_popcount(m); }
+    ZEVRA_ALWAYS_INLINE static unsigned maskBits(Mask m) { return m; }
     ZEVRA_ALWAYS_INLINE static D max(D a, D b) { return _mm512_max_pd(a, b); }
 
     // Within each 128-bit lane, as SHUFPS does.

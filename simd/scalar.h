@@ -52,7 +52,7 @@
 //                      (logical; a count of 64 or more gives 0)
 //   mulLow32(a, b)     the low 32 bits of each 64-bit lane of a times those of b, 64 bits
 //   gather(table, i)   table[i] of the index in each 64-bit lane
-//   countOf(m)         the number of lanes where the mask holds
+//   maskBits(m)        bit i set where the mask holds in lane i
 //
 // For the reductions, every type has accumulators of float or double lanes:
 //
