@@ -179,21 +179,25 @@ private:
     }
 };
 
-// The lanes of one vector that need the exact reduction (`large`) take t and r from it, the
-// others keep theirs. Out of line and with internal linkage (one copy in each object, built for
-// its instruction set): inlined into every vector of a block, its registers and those of the
-// block's arithmetic around it would be spilled for all of them, in every block that holds a
-// large argument.
+// The lanes of the N vectors of a block where `large` holds take t and r from the exact
+// reduction; the others keep theirs. The large arguments are packed into whole vectors first, so
+// that a block of a few of them among ordinary ones pays for one vector, not for every vector
+// that holds one; three or fewer are reduced one at a time by the scalar reduction, which costs
+// less there (on a Zen 5 about 10 ns an argument, against 42 for a vector of 8 in AVX-512 lanes
+// and 51 for 4 in AVX2 lanes). Out of line and with internal linkage (one copy in each object,
+// built for its instruction set): inlined, its registers and those of the block's arithmetic
+// around it would be spilled in every block that holds a large argument.
 namespace {
-inline constexpr int FEW_LANES = 3;
+inline constexpr std::size_t FEW_LANES = 3;
 
+// The same for the one vector of a block that holds large arguments, which then stays in
+// registers: the packing's arrays of the block's vectors would be written out, and read back, for
+// that one vector.
 template <class L>
 [[gnu::noinline]] void reduceInLanes(typename L::Mask large, typename L::D x, typename L::D& t, typename L::D& r)
 {
-    // A few lanes cost less one at a time: on a Zen 5 one lane of the scalar reduction takes
-    // about 10 ns, a vector of them in AVX-512 lanes 42 (in AVX2 lanes 51 for 4).
     unsigned beyondFew = L::maskBits(large); // without its lowest FEW_LANES bits (no POPCNT here)
-    for (int i = 0; i < FEW_LANES; ++i)
+    for (std::size_t i = 0; i < FEW_LANES; ++i)
         beyondFew &= beyondFew - 1;
     if (beyondFew == 0) {
         alignas(64) double xs[L::lanes], ts[L::lanes], rs[L::lanes];
@@ -209,6 +213,57 @@ template <class L>
     InLanes<L>::reduce(L::select(large, x, L::constant(THRESHOLD)), exactT, exactR);
     t = L::select(large, exactT, t);
     r = L::select(large, exactR, r);
+}
+
+template <class L, std::size_t N>
+[[gnu::noinline]] void reduceInLanes(const typename L::Mask (&large)[N], const typename L::D (&x)[N], typename L::D (&t)[N],
+                                     typename L::D (&r)[N])
+{
+    constexpr std::size_t lanes = L::lanes, count = N * lanes;
+    alignas(64) double xs[count], ts[count], rs[count];
+    alignas(64) double packed[count + lanes], packedT[count + lanes], packedR[count + lanes];
+    unsigned short from[count + 1];
+    std::size_t k = 0;
+    unsigned bits[N];
+    ZEVRA_EACH_REGISTER
+    for (std::size_t v = 0; v < N; ++v) {
+        bits[v] = L::maskBits(large[v]);
+        if (bits[v] == 0)
+            continue;
+        L::storeAligned(xs + v * lanes, x[v]);
+        L::storeAligned(ts + v * lanes, t[v]);
+        L::storeAligned(rs + v * lanes, r[v]);
+        // Every lane written at the next place, which only a large one moves on.
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            from[k] = static_cast<unsigned short>(v * lanes + lane);
+            packed[k] = xs[v * lanes + lane];
+            k += bits[v] >> lane & 1;
+        }
+    }
+    if (k <= FEW_LANES) {
+        for (std::size_t j = 0; j < k; ++j)
+            reduceLanes(xs + from[j], ts + from[j], rs + from[j], 1);
+    } else {
+        for (std::size_t j = k; j % lanes != 0; ++j)
+            packed[j] = THRESHOLD;
+        for (std::size_t j = 0; j < k; j += lanes) {
+            typename L::D exactT, exactR;
+            InLanes<L>::reduce(L::loadAligned(packed + j), exactT, exactR);
+            L::storeAligned(packedT + j, exactT);
+            L::storeAligned(packedR + j, exactR);
+        }
+        for (std::size_t j = 0; j < k; ++j) {
+            ts[from[j]] = packedT[j];
+            rs[from[j]] = packedR[j];
+        }
+    }
+    ZEVRA_EACH_REGISTER
+    for (std::size_t v = 0; v < N; ++v) {
+        if (bits[v] == 0)
+            continue;
+        t[v] = L::loadAligned(ts + v * lanes);
+        r[v] = L::loadAligned(rs + v * lanes);
+    }
 }
 } // namespace
 

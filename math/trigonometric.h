@@ -152,23 +152,38 @@ private:
     static constexpr uint32_t FLOAT_EXPONENT_FIELD = 0x7F800000;
     static constexpr uint32_t SCREEN_OF_UPPER_HALVES = 0x41000000; // 8.0f
 
-    // In the lanes where the lanes type can (math/large_reduction_lanes.h), vector by vector and
-    // only in the vectors that hold a large argument; else element by element in scalar code.
+    // In the lanes where the lanes type can (math/large_reduction_lanes.h), the large arguments of
+    // the block packed into whole vectors; else element by element in scalar code.
     template <std::size_t N>
     ZEVRA_ALWAYS_INLINE static void reduceLarge(const D (&x)[N], D (&t)[N], D (&r)[N], D (&z)[N])
     {
         if constexpr (large_reduction::ReducesInLanes<L>) {
             const D threshold = L::constant(large_reduction::THRESHOLD), infinity = L::constantBits(EXP_MASK);
+            typename L::Mask large[N];
+            std::size_t vectors = 0, last = 0; // that hold a large argument; the last of them
             ZEVRA_EACH_REGISTER
             for (std::size_t v = 0; v < N; ++v) {
                 // Quiet comparisons, false for NaNs.
                 const D magnitude = L::andNot(L::constantBits(SIGN_BIT), x[v]);
-                const typename L::Mask large = L::both(L::greaterEqual(magnitude, threshold), L::less(magnitude, infinity));
-                if (!L::anyOf(large))
-                    continue;
-                large_reduction::reduceInLanes<L>(large, x[v], t[v], r[v]);
-                z[v] = L::mul(r[v], r[v]);
+                large[v] = L::both(L::greaterEqual(magnitude, threshold), L::less(magnitude, infinity));
+                if (L::anyOf(large[v]))
+                    ++vectors, last = v;
             }
+            if (vectors == 0)
+                return;
+            if (vectors == 1) {
+                ZEVRA_EACH_REGISTER
+                for (std::size_t v = 0; v < N; ++v)
+                    if (v == last) {
+                        large_reduction::reduceInLanes<L>(large[v], x[v], t[v], r[v]);
+                        z[v] = L::mul(r[v], r[v]);
+                    }
+                return;
+            }
+            large_reduction::reduceInLanes<L>(large, x, t, r);
+            ZEVRA_EACH_REGISTER
+            for (std::size_t v = 0; v < N; ++v)
+                z[v] = L::mul(r[v], r[v]);
             return;
         }
         constexpr std::size_t lanes = N * L::lanes;
