@@ -1,5 +1,6 @@
 // The reduction of large arguments of sin and tan, written once in portable integer arithmetic
-// and called by every implementation for the lanes that need it (math/large_reduction.cpp).
+// and called by every implementation for the lanes that need it (math/large_reduction.cpp); the
+// AVX2 and AVX-512 lanes take the same steps themselves (math/large_reduction_lanes.h).
 //
 // The three-part reduction by multiples of pi/2 (math/trigonometric.h) is exact while its first
 // product n * P1 is: P1 has 35 significant bits, so the product of an n of up to 19 bits fits in

@@ -50,8 +50,9 @@ struct Blocks {
 // A path may compute some arguments another way, as sin and tan reduce their large arguments:
 // anyLarge(in) says whether N vectors may hold one, and arithmetic<true>(in, out) computes them
 // that way. A block for which anyLarge() holds is done element by element, each element checked
-// on its own; the other blocks pay the check and one branch, and their arithmetic stays what it
-// is without large arguments.
+// on its own, or, where the lanes reduce their large arguments themselves
+// (math/large_reduction_lanes.h), whole; the other blocks pay the check and one branch, and their
+// arithmetic stays what it is without large arguments.
 template <class Path, std::size_t N>
 concept HasLargeArguments = requires(const typename Path::D (&in)[N]) { Path::anyLarge(in); };
 
