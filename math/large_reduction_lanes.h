@@ -179,20 +179,23 @@ private:
     }
 };
 
-// The lanes of the N vectors of a block where `large` holds take t and r from the exact
-// reduction; the others keep theirs. The large arguments are packed into whole vectors first, so
-// that a block of a few of them among ordinary ones pays for one vector, not for every vector
-// that holds one; three or fewer are reduced one at a time by the scalar reduction, which costs
-// less there (on a Zen 5 about 10 ns an argument, against 42 for a vector of 8 in AVX-512 lanes
-// and 51 for 4 in AVX2 lanes). Out of line and with internal linkage (one copy in each object,
-// built for its instruction set): inlined, its registers and those of the block's arithmetic
-// around it would be spilled in every block that holds a large argument.
+// The reductions that the lanes of a block call, out of line and with internal linkage (one copy
+// in each object, built for its instruction set): inlined, their registers and those of the
+// block's arithmetic around them would be spilled in every block that holds a large argument.
 namespace {
 inline constexpr std::size_t FEW_LANES = 3;
 
-// The same for the one vector of a block that holds large arguments, which then stays in
-// registers: the packing's arrays of the block's vectors would be written out, and read back, for
-// that one vector.
+// InLanes::reduce once in each object, for the blocks of every size.
+template <class L>
+[[gnu::noinline]] void reduceVector(typename L::D x, typename L::D& t, typename L::D& r)
+{
+    InLanes<L>::reduce(x, t, r);
+}
+
+// The lanes of x where `large` holds take t and r from the exact reduction, the others keep
+// theirs: the one vector of a block that holds large arguments, which then stays in registers
+// (the packing below would write out, and read back, every vector of the block). Three or fewer
+// take the scalar reduction, as below.
 template <class L>
 [[gnu::noinline]] void reduceInLanes(typename L::Mask large, typename L::D x, typename L::D& t, typename L::D& r)
 {
@@ -210,24 +213,30 @@ template <class L>
         return;
     }
     typename L::D exactT, exactR;
-    InLanes<L>::reduce(L::select(large, x, L::constant(THRESHOLD)), exactT, exactR);
+    reduceVector<L>(L::select(large, x, L::constant(THRESHOLD)), exactT, exactR);
     t = L::select(large, exactT, t);
     r = L::select(large, exactR, r);
 }
 
-template <class L, std::size_t N>
-[[gnu::noinline]] void reduceInLanes(const typename L::Mask (&large)[N], const typename L::D (&x)[N], typename L::D (&t)[N],
-                                     typename L::D (&r)[N])
+// The most vectors of a block: one copy serves blocks of every size.
+inline constexpr std::size_t MOST_VECTORS = 16;
+
+// The lanes of the vectors of a block whose bit is set in `bits` (lane i bit i, a word per
+// vector) take t and r from the exact reduction; the others keep theirs. The large arguments are
+// packed into whole vectors first, so that a block pays for as many vectors as they fill, not for
+// every vector that holds one; three or fewer are reduced one at a time by the scalar reduction,
+// which costs less there (on a Zen 5 about 10 ns an argument, against 42 for a vector of 8 in
+// AVX-512 lanes and 51 for 4 in AVX2 lanes).
+template <class L>
+[[gnu::noinline]] void reduceInLanes(const unsigned* bits, const typename L::D* x, typename L::D* t, typename L::D* r,
+                                     std::size_t vectors)
 {
-    constexpr std::size_t lanes = L::lanes, count = N * lanes;
-    alignas(64) double xs[count], ts[count], rs[count];
-    alignas(64) double packed[count + lanes], packedT[count + lanes], packedR[count + lanes];
-    unsigned short from[count + 1];
+    constexpr std::size_t lanes = L::lanes, most = MOST_VECTORS * lanes;
+    alignas(64) double xs[most], ts[most], rs[most];
+    alignas(64) double packed[most + lanes], packedT[most + lanes], packedR[most + lanes];
+    unsigned short from[most + 1];
     std::size_t k = 0;
-    unsigned bits[N];
-    ZEVRA_EACH_REGISTER
-    for (std::size_t v = 0; v < N; ++v) {
-        bits[v] = L::maskBits(large[v]);
+    for (std::size_t v = 0; v < vectors; ++v) {
         if (bits[v] == 0)
             continue;
         L::storeAligned(xs + v * lanes, x[v]);
@@ -248,7 +257,7 @@ template <class L, std::size_t N>
             packed[j] = THRESHOLD;
         for (std::size_t j = 0; j < k; j += lanes) {
             typename L::D exactT, exactR;
-            InLanes<L>::reduce(L::loadAligned(packed + j), exactT, exactR);
+            reduceVector<L>(L::loadAligned(packed + j), exactT, exactR);
             L::storeAligned(packedT + j, exactT);
             L::storeAligned(packedR + j, exactR);
         }
@@ -257,8 +266,7 @@ template <class L, std::size_t N>
             rs[from[j]] = packedR[j];
         }
     }
-    ZEVRA_EACH_REGISTER
-    for (std::size_t v = 0; v < N; ++v) {
+    for (std::size_t v = 0; v < vectors; ++v) {
         if (bits[v] == 0)
             continue;
         t[v] = L::loadAligned(ts + v * lanes);

@@ -180,7 +180,12 @@ private:
                     }
                 return;
             }
-            large_reduction::reduceInLanes<L>(large, x, t, r);
+            static_assert(N <= large_reduction::MOST_VECTORS);
+            unsigned bits[N];
+            ZEVRA_EACH_REGISTER
+            for (std::size_t v = 0; v < N; ++v)
+                bits[v] = L::maskBits(large[v]);
+            large_reduction::reduceInLanes<L>(bits, x, t, r, N);
             ZEVRA_EACH_REGISTER
             for (std::size_t v = 0; v < N; ++v)
                 z[v] = L::mul(r[v], r[v]);
