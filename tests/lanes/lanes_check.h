@@ -405,7 +405,8 @@ void checkReductionInLanes(const LanesInputs& in, LanesReport& report, const cha
                 fail(report, lanes, "gather", lane, gathered[lane], large::TWO_OVER_PI[indices[lane]], operands);
         }
 
-        for (const uint64_t sign : {uint64_t(0), uint64_t(1) << 63}) {
+        const uint64_t signs[] = {0, uint64_t(1) << 63};
+        for (const uint64_t sign : signs) {
             double x[L::lanes], t[L::lanes], r[L::lanes];
             for (std::size_t lane = 0; lane < L::lanes; ++lane) {
                 const uint64_t magnitude = in.a[at + lane] & ~(uint64_t(1) << 63);
