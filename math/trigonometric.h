@@ -163,9 +163,11 @@ private:
             std::size_t vectors = 0, last = 0; // that hold a large argument; the last of them
             ZEVRA_EACH_REGISTER
             for (std::size_t v = 0; v < N; ++v) {
-                // Quiet comparisons, false for NaNs.
-                const D magnitude = L::andNot(L::constantBits(SIGN_BIT), x[v]);
-                large[v] = L::both(L::greaterEqual(magnitude, threshold), L::less(magnitude, infinity));
+                // No comparison meets a NaN (clang may make a quiet comparison a signalling one):
+                // the exponent field makes it +inf, and the magnitude compared is 0 where it is.
+                const typename L::Mask isFinite = L::less(L::bitAnd(x[v], L::constantBits(EXP_MASK)), infinity);
+                const D magnitude = L::select(isFinite, L::andNot(L::constantBits(SIGN_BIT), x[v]), L::constant(0.0));
+                large[v] = L::both(isFinite, L::greaterEqual(magnitude, threshold));
                 if (L::anyOf(large[v]))
                     ++vectors, last = v;
             }
