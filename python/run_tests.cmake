@@ -23,14 +23,14 @@ unset(ENV{PYTHONPATH})
 
 if(STEP STREQUAL "install")
     # pip builds in the directory it is given: a copy, so that the source tree stays clean. The
-    # build reads the version from CMakeLists.txt and compiles against zevra.h, the library's
+    # build reads the version from VERSION and compiles against zevra.h, the library's
     # export list and what that includes, one folder up, so the copy keeps that layout.
     set(package ${WORK}/package)
     file(REMOVE_RECURSE ${package})
     file(COPY ${SOURCE}/ DESTINATION ${package}/python
         PATTERN __pycache__ EXCLUDE PATTERN tests EXCLUDE PATTERN benchmarks EXCLUDE PATTERN build EXCLUDE
         PATTERN "*.so" EXCLUDE PATTERN "*.egg-info" EXCLUDE)
-    file(COPY ${ROOT}/CMakeLists.txt DESTINATION ${package})
+    file(COPY ${ROOT}/VERSION DESTINATION ${package})
     foreach(folder IN ITEMS include library base math simd)
         file(COPY ${ROOT}/${folder} DESTINATION ${package} FILES_MATCHING PATTERN "*.h")
     endforeach()

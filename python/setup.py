@@ -1,5 +1,5 @@
 """The compiled part of the package, and what pyproject.toml cannot say statically: the version,
-which is the project's (CMakeLists.txt one folder up), and the prefix recorded at build time.
+which is the project's (VERSION, one folder up), and the prefix recorded at build time.
 
 ZEVRA_PREFIX=/opt/zevra pip install --no-build-isolation ./python records /opt/zevra as the
 first prefix in which the package looks for libzevra.so.0 (before its own installation prefix
@@ -11,7 +11,6 @@ libzevra.so it finds at import time.
 """
 
 import os
-import re
 from pathlib import Path
 
 import numpy
@@ -22,8 +21,7 @@ ROOT = Path(__file__).resolve().parent.parent
 
 
 def project_version():
-    cmake = (ROOT / "CMakeLists.txt").read_text()
-    return re.search(r"project\(zevra\s+VERSION\s+(\d+\.\d+\.\d+)", cmake).group(1)
+    return (ROOT / "VERSION").read_text().strip()
 
 
 class RecordPrefix(build_py):

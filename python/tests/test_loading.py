@@ -104,7 +104,7 @@ def test_nowhere_is_an_import_error_saying_where_it_looked(installed, tmp_path):
 
 
 def test_the_binding_is_the_version_of_the_library():
-    assert zevra.__version__ == ".".join(map(str, zevra.library_version[:3]))
+    assert zevra.__version__ == ".".join(map(str, zevra.library_version))
 
 
 def test_the_package_has_type_stubs_for_every_public_name():
