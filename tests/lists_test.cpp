@@ -1,6 +1,6 @@
 // The lists that must hold every Math function, every generation and every kernel row, beside the
 // one list each comes from: zevra.h declares every Math function of math/functions.h and states
-// at each the bounds asserted there, the README's accuracy table has every range and a column for
+// at each the bounds asserted there, the accuracy table of docs/accuracy.md has every range and a column for
 // every row of the Math tables, every generation has row kinds and is reached by its own
 // microarchitecture's chain, and every row of every table is of a known kind.
 #include <gtest/gtest.h>
@@ -103,12 +103,12 @@ std::vector<std::string> cells(const std::string& line)
     return result;
 }
 
-// The README's accuracy table is zevra-accuracy's output: a row for every range, in the order
+// The accuracy table of docs/accuracy.md is zevra-accuracy's output: a row for every range, in the order
 // of math/functions.h, and a column for every row of every Math table (from the machine it was
 // made on, where every row ran, a Bulldozer row as its FMA3 twin).
-TEST(MathFunctionList, TheReadmeAccuracyTableHoldsEveryRangeAndEveryRow)
+TEST(MathFunctionList, TheAccuracyTableHoldsEveryRangeAndEveryRow)
 {
-    const std::string readme = fileText(ZEVRA_README_PATH);
+    const std::string readme = fileText(ZEVRA_ACCURACY_DOCUMENT_PATH);
     const std::size_t start = readme.find("<!-- zevra-accuracy table -->"), end = readme.find("<!-- end of zevra-accuracy table -->");
     ASSERT_NE(start, std::string::npos);
     ASSERT_NE(end, std::string::npos);
@@ -121,7 +121,7 @@ TEST(MathFunctionList, TheReadmeAccuracyTableHoldsEveryRangeAndEveryRow)
         else if (line.rfind("| ", 0) == 0)
             rows.push_back(cells(line));
     }
-    ASSERT_EQ(rows.size(), std::size(ranges)) << "rerun zevra-accuracy --readme README.md";
+    ASSERT_EQ(rows.size(), std::size(ranges)) << "rerun zevra-accuracy --readme docs/accuracy.md";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         ASSERT_GE(rows[i].size(), 3u);
         EXPECT_EQ(rows[i][0], exportOf(ranges[i].function).name) << "row " << i;
@@ -140,7 +140,7 @@ TEST(MathFunctionList, TheReadmeAccuracyTableHoldsEveryRangeAndEveryRow)
                 ++column;
             EXPECT_TRUE(column < header.size() && column < rows[i].size() && !rows[i][column].empty())
                 << function.name << " on " << ranges[i].label << ", " << name
-                << ": no result in the README's accuracy table (rerun zevra-accuracy --readme README.md)";
+                << ": no result in the accuracy table (rerun zevra-accuracy --readme docs/accuracy.md)";
             if (zevra::isGenericRow(*row))
                 break;
         }

@@ -3,7 +3,7 @@
 // functions against plain loops, exp, log, sin and tan against glibc's scalar functions and the
 // vector functions of glibc's libmvec and SLEEF, the reductions against OpenBLAS's dot products,
 // the generator against std::mt19937, at 1 K, 64 K and 4 M elements. Each tuned row meets the peer
-// that would run on its processor. It writes the README's speed table and a PNG chart.
+// that would run on its processor. It writes the speed table of docs/speed.md and a PNG chart.
 //
 // libmvec, SLEEF and OpenBLAS are opened at run time (dlopen), so that nothing is needed to build
 // this program beyond the library; an absent peer is left out and the table says so. OpenBLAS
@@ -59,7 +59,7 @@ const char usage[] =
     "element-wise functions against plain loops, exp/log/sin/tan against glibc, libmvec and SLEEF,\n"
     "the reductions against OpenBLAS (one child process per OpenBLAS core type), the generator\n"
     "against std::mt19937, at 1 K, 64 K and 4 M elements. Pin it to the processors to time on:\n"
-    "    taskset -c 2,3 zevra-speed --readme README.md --chart docs/speed.png\n"
+    "    taskset -c 2,3 zevra-speed --readme docs/speed.md --chart docs/speed.png\n"
     "\n"
     "  --rounds N     samples per median (default 21)\n"
     "  --table FILE   write the Markdown table to FILE (default: standard output, unless --readme is given)\n"
