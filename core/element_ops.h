@@ -73,4 +73,24 @@ ZEVRA_ALWAYS_INLINE T negate(T a)
         return T(Modular<T>(0) - Modular<T>(a));
 }
 
+// The operations of the element-wise functions that are not binary, named as in the export
+// table (base/computational_exports.h); each has a loop of its own in core/elementwise.h.
+struct Negate {
+    template <class T>
+    ZEVRA_ALWAYS_INLINE static T apply(T a)
+    {
+        return negate(a);
+    }
+};
+
+// Rounded twice, never fused: the product is rounded to T before the sum.
+struct MultiplyAdd {
+    template <class T>
+    ZEVRA_ALWAYS_INLINE static T apply(T a, T b, T c)
+    {
+        const T product = a * b;
+        return T(product + c);
+    }
+};
+
 } // namespace zevra::core

@@ -40,7 +40,7 @@ extension = Extension(
     "zevra._zevra",
     sources=["src/module.cpp"],
     depends=["src/loops.h", "src/texts.h", str(ROOT / "include" / "zevra.h"),
-             str(ROOT / "library" / "computational_exports.h"), str(ROOT / "math" / "functions.h")],
+             str(ROOT / "base" / "computational_exports.h"), str(ROOT / "math" / "functions.h")],
     include_dirs=[numpy.get_include(), str(ROOT / "include"), str(ROOT)],
     define_macros=[("ZEVRA_VERSION", f'"{version}"')],
     extra_compile_args=["-std=c++20", "-fno-exceptions", "-fno-rtti", "-ffp-contract=off", "-fvisibility=hidden",

@@ -78,14 +78,6 @@ const std::map<std::string, std::vector<Instruction>>& disassembly()
     return functions;
 }
 
-// The namespace of a row's kernel: that of its kind's generation (library/generations.h).
-template <class Function>
-const char* namespaceOf(const zevra::DispatchEntry<Function>& row)
-{
-    const zevra::RowKind* kind = zevra::rowKindOf(row);
-    return kind ? kind->generation->name : "a row of no kind";
-}
-
 // The mark of AVX-512's F, CD, DQ, BW and VL subsets in featuresNeeded's masks: a bit that no
 // SIMD feature uses, allowed to the rows that require the extension feature AVX512.
 constexpr uint64_t avx512Subsets = 1ull << 63;
@@ -154,29 +146,30 @@ uint64_t featuresNeeded(const std::string& text)
 }
 
 template <class Function>
-void checkTunedRows(const char* exportName, const zevra::DispatchEntry<Function>* table, int& checked)
+void checkTunedRows(const char* exportName, zevra::DispatchTable<Function> table, int& checked)
 {
-    for (const zevra::DispatchEntry<Function>* row = table; !zevra::isGenericRow(*row); ++row) {
-        const std::string kernel = std::string("zevra::") + namespaceOf(*row) + "::" + exportName;
+    for (const zevra::DispatchEntry<Function>& row : zevra::tunedRows(table)) {
+        // The kernel is the export's namesake in the namespace of its kind's generation.
+        const zevra::RowKind* const kind = row.kind;
+        const std::string kernel = std::string("zevra::") + kind->generation->name + "::" + exportName;
         const auto found = disassembly().find(kernel);
         if (found == disassembly().end()) {
             ADD_FAILURE() << "no code for " << kernel;
             continue;
         }
-        const bool avx512 = (row->extensionFeatures & AVX512) != 0;
-        const uint64_t allowed = row->simdFeatures | (avx512 ? avx512Subsets : 0);
+        const bool avx512 = (kind->extensionFeatures & AVX512) != 0;
+        const uint64_t allowed = kind->simdFeatures | (avx512 ? avx512Subsets : 0);
         const char* const wideRegister = avx512 ? "%zmm" : "%ymm";
         bool wideLanes = false;
         for (const Instruction& instruction : found->second) {
             EXPECT_EQ(featuresNeeded(instruction) & ~allowed, 0u)
-                << kernel << " (row " << zevra::rowKindOf(*row)->name << ") uses " << instruction.text;
+                << kernel << " (row " << kind->name << ") uses " << instruction.text;
             wideLanes = wideLanes || instruction.text.find(wideRegister) != std::string::npos;
         }
         // The portable loops in AVX2 and AVX-512 lanes exist for their vector loops: a build that
         // lost them would still give the right results, only no faster than the generic row.
         // (Sanitizer checks around every access keep the compiler from vectorising many of these
         // loops.) The Math functions' AVX-512 rows are written in 512-bit lanes, which no build loses.
-        const zevra::RowKind* const kind = zevra::rowKindOf(*row);
         const bool compilerVectorised = std::string_view(exportName).starts_with("zevCore_");
         if (kind == &zevra::rows::PortableAVX2 && optimizedForSpeed && !sanitized) {
             EXPECT_TRUE(wideLanes) << kernel << " has no 256-bit vector loop";
@@ -240,9 +233,9 @@ TEST(KernelInstructionSets, BulldozerCodeFusesWithFourOperandFma4Only)
     }
 
     std::size_t rows = 0;
-#define COUNT(name, ...)                                                                      \
-    for (const auto* row = zevra::tables::name; !zevra::isGenericRow(*row); ++row)      \
-        rows += row->microarchitecture == zevCpuMicroarchitectureBulldozer;
+#define COUNT(name, ...)                               \
+    for (const auto& row : zevra::tables::name)        \
+        rows += row.kind->generation == &zevra::generations::bulldozer;
     ZEVRA_COMPUTATIONAL_EXPORTS(COUNT)
 #undef COUNT
     EXPECT_GT(rows, 0u);

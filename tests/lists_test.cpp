@@ -5,6 +5,7 @@
 // microarchitecture's chain, and every row of every table is of a known kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -131,18 +132,14 @@ TEST(MathFunctionList, TheAccuracyTableHoldsEveryRangeAndEveryRow)
     // Every range row of a function has a result for every row of that function's table.
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const MathExport& function = exportOf(ranges[i].function);
-        for (const auto* row = function.table;; ++row) {
-            const zevra::RowKind* kind = zevra::rowKindOf(*row);
-            ASSERT_NE(kind, nullptr);
-            const std::string name = kind->name, twin = name + " (FMA3 twin)";
+        for (const auto& row : function.table) {
+            const std::string name = row.kind->name, twin = name + " (FMA3 twin)";
             std::size_t column = 0;
             while (column < header.size() && header[column] != name && header[column] != twin)
                 ++column;
             EXPECT_TRUE(column < header.size() && column < rows[i].size() && !rows[i][column].empty())
                 << function.name << " on " << ranges[i].label << ", " << name
                 << ": no result in the accuracy table (rerun zevra-accuracy --readme docs/accuracy.md)";
-            if (zevra::isGenericRow(*row))
-                break;
         }
     }
 }
@@ -168,12 +165,12 @@ TEST(GenerationList, EveryGenerationHasRowKindsAndLeadsItsOwnChain)
 TEST(GenerationList, EveryRowOfEveryTableIsOfAKnownKind)
 {
     std::size_t rows = 0;
-#define CHECK(name, ...)                                                                                        \
-    for (const auto* row = zevra::tables::name;; ++row) {                                                       \
-        ++rows;                                                                                                 \
-        EXPECT_NE(zevra::rowKindOf(*row), nullptr) << #name << ", row " << (row - zevra::tables::name);          \
-        if (zevra::isGenericRow(*row))                                                                          \
-            break;                                                                                              \
+#define CHECK(name, ...)                                                                                     \
+    for (const auto& row : zevra::tables::name) {                                                            \
+        ++rows;                                                                                              \
+        EXPECT_NE(std::find(std::begin(zevra::rows::all), std::end(zevra::rows::all), row.kind),            \
+                  std::end(zevra::rows::all))                                                                \
+            << #name << ", row " << (&row - zevra::tables::name.data());                                     \
     }
     ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
