@@ -121,6 +121,9 @@
 #define ZEVRA_DECLARE_IMPLEMENTATION(name, ...) decltype(::name) name;
 
 namespace zevra {
+// The shapes of the table's rows, for code that tells them apart at run time.
+enum class ExportShape { binary, unary, ternary, scalarInPlace, binaryReduction, unaryReduction };
+
 #define ZEVRA_COUNT(name, ...) +1
 inline constexpr std::size_t computationalExportCount = 0 ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_COUNT);
 #undef ZEVRA_COUNT

@@ -12,8 +12,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "base/exports.h"
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
 #include "measure/math_functions.h"
@@ -49,6 +52,80 @@ std::string commentBefore(const std::string& header, const std::string& function
     if (header.find('\n', end + 2) < header.rfind('\n', declaration))
         return "";
     return header.substr(start, end + 2 - start);
+}
+
+// The argument list each shape of the export table stands for, of elements In and Out.
+using Shape = zevra::ExportShape;
+template <Shape shape, class In, class Out>
+struct ArgumentsOf;
+template <class In, class Out>
+struct ArgumentsOf<Shape::binary, In, Out> {
+    using type = zevStatus(const In*, const In*, Out*, zevSize);
+};
+template <class In, class Out>
+struct ArgumentsOf<Shape::unary, In, Out> {
+    using type = zevStatus(const In*, Out*, zevSize);
+};
+template <class In, class Out>
+struct ArgumentsOf<Shape::ternary, In, Out> {
+    using type = zevStatus(const In*, const In*, const In*, Out*, zevSize);
+};
+template <class In, class Out>
+struct ArgumentsOf<Shape::scalarInPlace, In, Out> {
+    using type = zevStatus(const In*, const In*, Out*, zevSize);
+};
+template <class In, class Out>
+struct ArgumentsOf<Shape::binaryReduction, In, Out> {
+    using type = zevStatus(const In*, const In*, Out*, zevSize);
+};
+template <class In, class Out>
+struct ArgumentsOf<Shape::unaryReduction, In, Out> {
+    using type = zevStatus(const In*, Out*, zevSize);
+};
+
+// Each row's name begins with its family and operation, and zevra.h declares it with the argument
+// list its shape and types imply.
+constexpr bool namedAfter(std::string_view name, std::string_view family, std::string_view operation)
+{
+    return name.starts_with("zev") && name.substr(3).starts_with(family) &&
+           name.substr(3 + family.size()).starts_with("_") &&
+           name.substr(4 + family.size()).starts_with(operation) &&
+           name.substr(4 + family.size() + operation.size()).starts_with("_");
+}
+#define CHECK(name, family, operation, shape, In, Out, ...)                                                         \
+    static_assert(std::is_same_v<decltype(::name), ArgumentsOf<Shape::shape, In, Out>::type>,                     \
+                  #name ": zevra.h declares other arguments than its row of the export table implies");           \
+    static_assert(namedAfter(#name, #family, #operation), #name ": not named after its family and operation");
+ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
+#undef CHECK
+
+// zevra.h declares every export of the list and nothing else.
+TEST(ExportList, ZevraHDeclaresExactlyTheListedExports)
+{
+    const std::string header = fileText(ZEVRA_HEADER_PATH);
+    std::vector<std::string> declared;
+    for (const auto& match : zevra::test::Pattern(R"(ZEV_API[^;(]*\b(zev\w+)\s*\()").all(header))
+        declared.push_back(match[1]);
+#define ZEVRA_NAME(name, ...) #name,
+    const std::vector<std::string> listed = {ZEVRA_EXPORTS(ZEVRA_NAME)};
+#undef ZEVRA_NAME
+    EXPECT_EQ(listed.size(), 91u);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size()) << "an export listed twice";
+    EXPECT_EQ(std::set<std::string>(declared.begin(), declared.end()), std::set<std::string>(listed.begin(), listed.end()))
+        << "zevra.h and base/exports.h name different exports";
+    EXPECT_EQ(declared.size(), listed.size());
+}
+
+// The export table's Math rows are the Math functions of math/functions.h, in its order.
+TEST(MathFunctionList, TheExportTableHoldsTheMathFunctionsInTheirOrder)
+{
+#define ZEVRA_NAME(name, ...) std::string(#name),
+    const std::vector<std::string> rows = {ZEVRA_MATH_EXPORTS(ZEVRA_NAME)};
+#undef ZEVRA_NAME
+    std::vector<std::string> functions;
+    for (const MathExport& function : mathExports)
+        functions.push_back(function.exportName);
+    EXPECT_EQ(rows, functions);
 }
 
 TEST(MathFunctionList, ZevraHDeclaresExactlyTheMathFunctions)

@@ -41,14 +41,12 @@ namespace {
 // of MultiplyAdd that takes a scalar, which serves multiply_add's loops rather than one of its own.
 enum class Role { elementwise, reduction, scalarForm };
 
-enum class TableShape { binary, unary, ternary, scalarInPlace, binaryReduction, unaryReduction };
-
-constexpr Role roleOf(TableShape shape)
+constexpr Role roleOf(ExportShape shape)
 {
     switch (shape) {
-    case TableShape::scalarInPlace: return Role::scalarForm;
-    case TableShape::binaryReduction:
-    case TableShape::unaryReduction: return Role::reduction;
+    case ExportShape::scalarInPlace: return Role::scalarForm;
+    case ExportShape::binaryReduction:
+    case ExportShape::unaryReduction: return Role::reduction;
     default: return Role::elementwise;
     }
 }
@@ -94,7 +92,7 @@ constexpr Entry entry(std::string_view name, std::string_view family, std::strin
 }
 
 #define ZEVRA_PYTHON_ENTRY(name, family, operation, shape, Input, Output, scalarForm, ...)                 \
-    entry<decltype(&::name), roleOf(TableShape::shape), std::string_view(#family) == "Math">(#name, #family, #operation, \
+    entry<decltype(&::name), roleOf(ExportShape::shape), std::string_view(#family) == "Math">(#name, #family, #operation, \
                                                                                        #scalarForm),
 constexpr Entry entries[] = {ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_PYTHON_ENTRY)};
 #undef ZEVRA_PYTHON_ENTRY
