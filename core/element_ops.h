@@ -5,8 +5,8 @@
 // mathematical result" of every Core function, and it keeps, say, 65535 * 65535 from overflowing
 // a promoted int. Floating-point results are one IEEE operation in the element's own format.
 //
-// Kernels built for other instruction sets include this header too, so everything here is always
-// inlined.
+// Kernels built for other instruction sets include this header too, so everything here lives in
+// the namespace of the file's instruction sets (base/target.h).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include "base/exact_arithmetic.h"
 #include "base/inline.h"
 
-namespace zevra::core {
+namespace zevra::core::inline ZEVRA_TARGET {
 
 template <class T>
 using Modular = std::make_unsigned_t<std::common_type_t<T, unsigned>>;
@@ -93,4 +93,4 @@ struct MultiplyAdd {
     }
 };
 
-} // namespace zevra::core
+} // namespace zevra::core::inline ZEVRA_TARGET

@@ -16,13 +16,14 @@
 // element to the plain loop.
 #pragma once
 
+#include "base/computational_exports.h"
 #include "base/memory.h"
 #include "base/streaming.h"
+#include "base/target.h"
 #include "core/element_ops.h"
-#include "base/computational_exports.h"
 #include "zevra.h"
 
-namespace zevra::core {
+namespace zevra::core::inline ZEVRA_TARGET {
 
 struct PlainLoop {
     // How many leading elements were done: none.
@@ -143,7 +144,7 @@ ZEVRA_ALWAYS_INLINE zevStatus scalarInPlace(const T* x, const T* y, T* z, zevSiz
     return zevStatusOk;
 }
 
-} // namespace zevra::core
+} // namespace zevra::core::inline ZEVRA_TARGET
 
 // Defines all 46 element-wise functions in the current namespace from the loops above, one for
 // each row of the export table by its shape, the binary ones with the vector phase VectorPhase

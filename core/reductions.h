@@ -21,8 +21,8 @@
 // The peel and the tail are never fused, also in the kernels whose blocks are: C arithmetic,
 // which -ffp-contract=off keeps from being contracted.
 //
-// This header is compiled into files built for different instruction sets. Everything in it is
-// always inlined (see simd/sse2.h).
+// This header is compiled into files built for different instruction sets. Everything in it lives
+// in the namespace of the file's instruction sets (see simd/sse2.h), but for the macros.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +33,7 @@
 #include "base/memory.h"
 #include "zevra.h"
 
-namespace zevra::core {
+namespace zevra::core::inline ZEVRA_TARGET {
 
 // How the vector loop adds a term to its accumulator lane.
 enum class Step {
@@ -264,7 +264,7 @@ struct ReductionOf<zevStatus(const T*, T*, zevSize)> {
     using Element = T;
 };
 
-} // namespace zevra::core
+} // namespace zevra::core::inline ZEVRA_TARGET
 
 // Defines the reduction kernel `name` in the current namespace: its operation as the export table
 // names it (DotProduct or SumSquares), in the lanes type Lanes with the shape `shape`.

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/target.h"
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
 #include "tests/support/command.h"
@@ -301,7 +302,10 @@ TEST(KernelInstructionSets, InstructionsAreClassifiedByTheirSet)
 
 // An inline function or template instance that a kernel's object defines out of line is a weak
 // symbol, and the linker keeps one copy of it for the whole library: perhaps the copy built for
-// another instruction set. Objects that define kernels must define no weak symbols.
+// another instruction set. Objects that define kernels may define a weak symbol only in the
+// namespace of their own instruction sets (base/target.h), one and the same for all of an
+// object's weak symbols: an unoptimised build leaves such copies, and only code built like them
+// shares them. A weak symbol of the standard library or of any other namespace is an error.
 TEST(KernelInstructionSets, KernelObjectsShareNoCodeWithOtherObjects)
 {
     std::map<std::string, std::set<std::string>> weak;
@@ -324,9 +328,29 @@ TEST(KernelInstructionSets, KernelObjectsShareNoCodeWithOtherObjects)
             weak[object].insert(name);
     }
     EXPECT_FALSE(kernelObjects.empty());
-    for (const std::string& object : kernelObjects)
-        for (const std::string& name : weak[object])
-            ADD_FAILURE() << object << " defines the weak symbol " << name;
+#define ZEVRA_TARGET_NAME(name) "|" #name
+    const std::string targets = std::string(ZEVRA_TARGETS(ZEVRA_TARGET_NAME)).substr(1);
+#undef ZEVRA_TARGET_NAME
+    // The symbol's own name (after a return type or "... for "), not a type among its template
+    // arguments or parameters, is in a target's namespace.
+    const Pattern inTarget("^(template parameter object for |guard variable for |[\\w: ]+ )?zevra::(\\w+::)*(" +
+                           targets + ")::");
+    for (const std::string& object : kernelObjects) {
+        std::set<std::string> namespaces;
+        for (const std::string& name : weak[object]) {
+            const auto target = inTarget.search(name);
+            if (!target)
+                ADD_FAILURE() << object << " defines the weak symbol " << name << " outside its target's namespace";
+            else
+                namespaces.insert((*target)[3]);
+        }
+        EXPECT_LE(namespaces.size(), 1u) << object << " defines weak symbols in more than one target's namespace";
+    }
+    EXPECT_TRUE(inTarget.search("zevra::simd::isa_avx2::Avx2::add(double __vector(4), double __vector(4))"));
+    EXPECT_TRUE(inTarget.search("bool zevra::isa_sse4_1::isAligned(void const volatile*, unsigned long)"));
+    EXPECT_FALSE(inTarget.search("unsigned long const& std::min<unsigned long>(unsigned long const&, unsigned long const&)"));
+    EXPECT_FALSE(inTarget.search("void std::foo<zevra::simd::isa_avx2::Avx2>()"));
+    EXPECT_FALSE(inTarget.search("zevra::core::Shape::operator==(zevra::simd::isa_avx::Avx const&)"));
 }
 
 } // namespace
