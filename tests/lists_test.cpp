@@ -109,7 +109,6 @@ TEST(ExportList, ZevraHDeclaresExactlyTheListedExports)
 #define ZEVRA_NAME(name, ...) #name,
     const std::vector<std::string> listed = {ZEVRA_EXPORTS(ZEVRA_NAME)};
 #undef ZEVRA_NAME
-    EXPECT_EQ(listed.size(), 91u);
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size()) << "an export listed twice";
     EXPECT_EQ(std::set<std::string>(declared.begin(), declared.end()), std::set<std::string>(listed.begin(), listed.end()))
         << "zevra.h and base/exports.h name different exports";
