@@ -57,31 +57,15 @@ std::string commentBefore(const std::string& header, const std::string& function
 // The argument list each shape of the export table stands for, of elements In and Out.
 using Shape = zevra::ExportShape;
 template <Shape shape, class In, class Out>
-struct ArgumentsOf;
-template <class In, class Out>
-struct ArgumentsOf<Shape::binary, In, Out> {
-    using type = zevStatus(const In*, const In*, Out*, zevSize);
-};
-template <class In, class Out>
-struct ArgumentsOf<Shape::unary, In, Out> {
-    using type = zevStatus(const In*, Out*, zevSize);
-};
-template <class In, class Out>
-struct ArgumentsOf<Shape::ternary, In, Out> {
-    using type = zevStatus(const In*, const In*, const In*, Out*, zevSize);
-};
-template <class In, class Out>
-struct ArgumentsOf<Shape::scalarInPlace, In, Out> {
-    using type = zevStatus(const In*, const In*, Out*, zevSize);
-};
-template <class In, class Out>
-struct ArgumentsOf<Shape::binaryReduction, In, Out> {
-    using type = zevStatus(const In*, const In*, Out*, zevSize);
-};
-template <class In, class Out>
-struct ArgumentsOf<Shape::unaryReduction, In, Out> {
-    using type = zevStatus(const In*, Out*, zevSize);
-};
+constexpr auto argumentsOf()
+{
+    if constexpr (shape == Shape::unary || shape == Shape::unaryReduction)
+        return std::type_identity<zevStatus(const In*, Out*, zevSize)>{};
+    else if constexpr (shape == Shape::ternary)
+        return std::type_identity<zevStatus(const In*, const In*, const In*, Out*, zevSize)>{};
+    else // binary and its reduction (x, y, result), and in place (x, the scalar through y, z)
+        return std::type_identity<zevStatus(const In*, const In*, Out*, zevSize)>{};
+}
 
 // Each row's name begins with its family and operation, and zevra.h declares it with the argument
 // list its shape and types imply.
@@ -93,7 +77,7 @@ constexpr bool namedAfter(std::string_view name, std::string_view family, std::s
            name.substr(4 + family.size() + operation.size()).starts_with("_");
 }
 #define CHECK(name, family, operation, shape, In, Out, ...)                                                         \
-    static_assert(std::is_same_v<decltype(::name), ArgumentsOf<Shape::shape, In, Out>::type>,                     \
+    static_assert(std::is_same_v<decltype(::name), decltype(argumentsOf<Shape::shape, In, Out>())::type>,                     \
                   #name ": zevra.h declares other arguments than its row of the export table implies");           \
     static_assert(namedAfter(#name, #family, #operation), #name ": not named after its family and operation");
 ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
