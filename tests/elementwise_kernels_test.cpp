@@ -26,6 +26,7 @@
 #include "library/dispatch_tables.h"
 #include "tests/support/elementwise_calls.h"
 #include "tests/support/guarded_memory.h"
+#include "tests/support/lacking.h"
 #include "measure/this_machine.h"
 #include "tests/support/values.h"
 
@@ -329,6 +330,7 @@ private:
 struct TunedRow {
     std::string name; // export and row kind
     bool runsHere;
+    std::string lacking; // why it does not
     std::function<void()> compare;
 };
 
@@ -342,7 +344,7 @@ void addTunedRows(std::vector<TunedRow>& rows, const std::string& name, Dispatch
         for (char& c : label)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';
-        rows.push_back({label, runsOnThisMachine(row),
+        rows.push_back({label, runsOnThisMachine(row), zevra::test::lacking(row),
                         [label, kernel = row.implementation, portable = zevra::genericRow(table).implementation,
                          span = vectorBytes(row)] { Comparison<Call>(label, kernel, portable, span).run(); }});
     }
@@ -362,7 +364,7 @@ class ElementwiseKernel : public ::testing::TestWithParam<TunedRow> {};
 TEST_P(ElementwiseKernel, MatchesPortableBitForBitAtEveryLengthAndAlignment)
 {
     if (!GetParam().runsHere)
-        GTEST_SKIP() << "this machine lacks a feature the row requires";
+        GTEST_SKIP() << GetParam().lacking;
     GetParam().compare();
 }
 
@@ -388,7 +390,7 @@ std::vector<TunedRow> streamingRows()
                                                                              : "_portable_AVX2";
             for (const zevSize threshold : {zevSize(96), zevSize(0)}) {
                 const std::string label = std::string(name) + which + "_above_" + std::to_string(threshold);
-                rows.push_back({label, runsOnThisMachine(row),
+                rows.push_back({label, runsOnThisMachine(row), zevra::test::lacking(row),
                                 [label, kernel = row.implementation, portable = generic.implementation, threshold,
                                  span = std::max<std::size_t>(32, vectorBytes(row))] {
                                     Comparison<Call>(label, kernel, portable, span, threshold).run();
