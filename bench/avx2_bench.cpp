@@ -10,11 +10,11 @@
 
 #include <string>
 
+#include "base/computational_exports.h"
 #include "bench/buffers.h"
 #include "bench/plain_avx2.h"
 #include "bench/plain_avx512.h"
 #include "bench/runners.h"
-#include "core/elementwise_functions.h"
 #include "library/dispatch_tables.h"
 #include "measure/this_machine.h"
 #include "zevra.h"
@@ -22,7 +22,7 @@
 namespace {
 
 template <class Function, class Runner>
-void registerAvx2(const char* name, const zevra::DispatchEntry<Function>* table, Function* plain, Function* plain512,
+void registerAvx2(const char* name, zevra::DispatchTable<Function> table, Function* plain, Function* plain512,
                   Runner runner)
 {
     const std::string export_ = name;
@@ -30,15 +30,14 @@ void registerAvx2(const char* name, const zevra::DispatchEntry<Function>* table,
     for (const char* function : {"Add_", "Subtract_", "Multiply_"})
         for (const char* types : {"V64fV64f_V64f", "V32fV32f_V32f", "V8uV8u_V16u"})
             large = large || export_ == std::string("zevCore_") + function + types;
-    const zevra::DispatchEntry<Function>* generic = table;
-    while (!zevra::isGenericRow(*generic))
-        ++generic;
+    const zevra::DispatchEntry<Function>* generic = &zevra::genericRow(table);
     const zevra::DispatchEntry<Function>* avx2 = nullptr;
-    for (const zevra::DispatchEntry<Function>* row = table; row != generic; ++row)
-        if (zevra::rowKindOf(*row) == &zevra::rows::PortableAVX2)
-            avx2 = row;
-    for (const zevra::DispatchEntry<Function>* row = table; row != generic; ++row) {
-        const bool wide = zevra::rowKindOf(*row) == &zevra::rows::PortableAVX512;
+    for (const zevra::DispatchEntry<Function>& row : zevra::tunedRows(table))
+        if (row.kind == &zevra::rows::PortableAVX2)
+            avx2 = &row;
+    for (const zevra::DispatchEntry<Function>& tuned : zevra::tunedRows(table)) {
+        const zevra::DispatchEntry<Function>* row = &tuned;
+        const bool wide = row->kind == &zevra::rows::PortableAVX512;
         if (row != avx2 && !(wide && avx2 && zevra::measure::runsOnThisMachine(*row)))
             continue;
         const auto sizes = [&](const char* family, const auto& lengths) {
@@ -65,22 +64,12 @@ int registerAll()
     using namespace zevra::bench;
     const auto binary = [](benchmark::State& state, auto* f) { runBinary(state, f); };
     const auto unary = [](benchmark::State& state, auto* f) { runUnary(state, f); };
-    const auto multiplyAdd = [](benchmark::State& state, auto* f) { runMultiplyAdd(state, f); };
-    const auto scaled = [](benchmark::State& state, auto* f) { runMultiplyAddScalar(state, f); };
-#define ZEVRA_REGISTER(name, runner) registerAvx2(#name, zevra::tables::name, plainAvx2::name, plainAvx512::name, runner);
-#define ZEVRA_REGISTER_BINARY(name, Operation, In, Out) ZEVRA_REGISTER(name, binary)
-#define ZEVRA_REGISTER_NEGATE(name, T) ZEVRA_REGISTER(name, unary)
-#define ZEVRA_REGISTER_MULTIPLY_ADD(name, T) ZEVRA_REGISTER(name, multiplyAdd)
-#define ZEVRA_REGISTER_MULTIPLY_ADD_SCALAR(name, T) ZEVRA_REGISTER(name, scaled)
-    ZEVRA_BINARY_FUNCTIONS(ZEVRA_REGISTER_BINARY)
-    ZEVRA_NEGATE_FUNCTIONS(ZEVRA_REGISTER_NEGATE)
-    ZEVRA_MULTIPLY_ADD_FUNCTIONS(ZEVRA_REGISTER_MULTIPLY_ADD)
-    ZEVRA_MULTIPLY_ADD_SCALAR_FUNCTIONS(ZEVRA_REGISTER_MULTIPLY_ADD_SCALAR)
+    const auto ternary = [](benchmark::State& state, auto* f) { runMultiplyAdd(state, f); };
+    const auto scalarInPlace = [](benchmark::State& state, auto* f) { runMultiplyAddScalar(state, f); };
+#define ZEVRA_REGISTER(name, family, operation, shape, ...) \
+    registerAvx2(#name, zevra::tables::name, plainAvx2::name, plainAvx512::name, shape);
+    ZEVRA_ELEMENTWISE_EXPORTS(ZEVRA_REGISTER)
 #undef ZEVRA_REGISTER
-#undef ZEVRA_REGISTER_BINARY
-#undef ZEVRA_REGISTER_NEGATE
-#undef ZEVRA_REGISTER_MULTIPLY_ADD
-#undef ZEVRA_REGISTER_MULTIPLY_ADD_SCALAR
     return 0;
 }
 

@@ -3,10 +3,10 @@
 // dispatch: an export at length 1 against a direct call of the implementation it selected.
 #include <benchmark/benchmark.h>
 
+#include "base/computational_exports.h"
 #include "bench/buffers.h"
 #include "bench/runners.h"
 #include "core/element_ops.h"
-#include "core/elementwise_functions.h"
 #include "library/implementations.h"
 #include "library/slots.h"
 #include "zevra.h"
@@ -111,9 +111,17 @@ void dispatchCost(benchmark::State& state, bool direct)
 int registerAll()
 {
     using namespace zevra::core;
-#define ZEVRA_REGISTER(name, Op, In, Out) registerBinary(#name, name, plainBinaryStatus<In, Out, Op>);
-    ZEVRA_BINARY_FUNCTIONS(ZEVRA_REGISTER)
+#define ZEVRA_REGISTER(name, family, operation, shape, In, Out, ...) ZEVRA_REGISTER_##shape(name, operation, In, Out)
+#define ZEVRA_REGISTER_binary(name, Op, In, Out) registerBinary(#name, name, plainBinaryStatus<In, Out, Op>);
+#define ZEVRA_REGISTER_unary(...)
+#define ZEVRA_REGISTER_ternary(...)
+#define ZEVRA_REGISTER_scalarInPlace(...)
+    ZEVRA_ELEMENTWISE_EXPORTS(ZEVRA_REGISTER)
 #undef ZEVRA_REGISTER
+#undef ZEVRA_REGISTER_binary
+#undef ZEVRA_REGISTER_unary
+#undef ZEVRA_REGISTER_ternary
+#undef ZEVRA_REGISTER_scalarInPlace
 
     const auto unary = [](benchmark::State& state, auto* f) { runUnary(state, f); };
     registerPair("zevCore_Negate_V8s_V8s", unary, zevCore_Negate_V8s_V8s, plainNegate<zev8s>);

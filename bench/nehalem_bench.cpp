@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "base/computational_exports.h"
 #include "bench/buffers.h"
 #include "bench/runners.h"
 #include "bench/plain_sse4_1.h"
-#include "core/elementwise_functions.h"
 #include "library/dispatch_tables.h"
 #include "zevra.h"
 
@@ -17,13 +17,12 @@ using zevra::bench::Array;
 using zevra::bench::runBinary;
 
 template <class Function>
-void registerNehalem(const char* name, const zevra::DispatchEntry<Function>* table, Function* plain)
+void registerNehalem(const char* name, zevra::DispatchTable<Function> table, Function* plain)
 {
-    const zevra::DispatchEntry<Function>* generic = table;
-    while (!zevra::isGenericRow(*generic))
-        ++generic;
-    for (const zevra::DispatchEntry<Function>* row = table; row != generic; ++row) {
-        if (row->microarchitecture != zevCpuMicroarchitectureNehalem)
+    const zevra::DispatchEntry<Function>* generic = &zevra::genericRow(table);
+    for (const zevra::DispatchEntry<Function>& tuned : zevra::tunedRows(table)) {
+        const zevra::DispatchEntry<Function>* row = &tuned;
+        if (row->kind->generation != &zevra::generations::nehalem)
             continue;
         const std::string subject = std::string("nehalem:") + name;
         const auto runner = [](benchmark::State& state, Function* f) { runBinary(state, f); };
@@ -37,10 +36,17 @@ void registerNehalem(const char* name, const zevra::DispatchEntry<Function>* tab
 
 int registerAll()
 {
-#define ZEVRA_REGISTER(name, Operation, In, Out) \
-    registerNehalem(#name, zevra::tables::name, zevra::bench::plainSse41::name);
-    ZEVRA_BINARY_FUNCTIONS(ZEVRA_REGISTER)
+#define ZEVRA_REGISTER(name, family, operation, shape, ...) ZEVRA_REGISTER_##shape(name)
+#define ZEVRA_REGISTER_binary(name) registerNehalem(#name, zevra::tables::name, zevra::bench::plainSse41::name);
+#define ZEVRA_REGISTER_unary(name)
+#define ZEVRA_REGISTER_ternary(name)
+#define ZEVRA_REGISTER_scalarInPlace(name)
+    ZEVRA_ELEMENTWISE_EXPORTS(ZEVRA_REGISTER)
 #undef ZEVRA_REGISTER
+#undef ZEVRA_REGISTER_binary
+#undef ZEVRA_REGISTER_unary
+#undef ZEVRA_REGISTER_ternary
+#undef ZEVRA_REGISTER_scalarInPlace
     return 0;
 }
 

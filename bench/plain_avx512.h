@@ -4,7 +4,7 @@
 // vectors on its own.
 #pragma once
 
-#include "library/computational_exports.h"
+#include "base/computational_exports.h"
 
 namespace zevra::bench::plainAvx512 {
 ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_DECLARE_IMPLEMENTATION)

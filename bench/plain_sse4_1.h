@@ -3,11 +3,9 @@
 // instruction sets those kernels use.
 #pragma once
 
-#include "core/elementwise_functions.h"
-#include "zevra.h"
+#include "base/computational_exports.h"
 
+// Declared for every element-wise export; defined for the binary ones.
 namespace zevra::bench::plainSse41 {
-#define ZEVRA_DECLARE_PLAIN(name, Operation, In, Out) zevStatus name(const In* x, const In* y, Out* result, zevSize length);
-ZEVRA_BINARY_FUNCTIONS(ZEVRA_DECLARE_PLAIN)
-#undef ZEVRA_DECLARE_PLAIN
+ZEVRA_ELEMENTWISE_EXPORTS(ZEVRA_DECLARE_IMPLEMENTATION)
 } // namespace zevra::bench::plainSse41

@@ -3,7 +3,7 @@
 // processors that have none of the tuned rows.
 #pragma once
 
-#include "library/computational_exports.h"
+#include "base/computational_exports.h"
 
 namespace zevra::bench::plainX86_64 {
 ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_DECLARE_IMPLEMENTATION)

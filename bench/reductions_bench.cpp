@@ -78,7 +78,7 @@ zevStatus openblasSquares(const zev64f* x, zev64f* result, zevSize n)
 #endif
 
 template <class Function>
-void registerReduction(const char* name, const zevra::DispatchEntry<Function>* table, Function* twin, Function* openblas)
+void registerReduction(const char* name, zevra::DispatchTable<Function> table, Function* twin, Function* openblas)
 {
     const std::string subject = std::string("reductions:") + name;
     const auto implementations = zevra::measure::runnableImplementationsOf(table, twin);

@@ -28,7 +28,7 @@ set(rows
     "bench       base simd core math timing library measure bench include"
     "tests       base simd cpu strings timing atomic core math random library measure tools tests include"
     "examples    include"
-    "python      python library math include")
+    "python      python base library math include")
 
 set(folders "")
 foreach(row IN LISTS rows)

@@ -30,13 +30,13 @@
 #include <string>
 #include <vector>
 
+#include "base/computational_exports.h"
 #include "bench/buffers.h"
 #include "bench/glibc_loops.h"
 #include "bench/plain_avx2.h"
 #include "bench/plain_avx512.h"
 #include "bench/plain_sse4_1.h"
 #include "bench/plain_x86_64.h"
-#include "core/elementwise_functions.h"
 #include "library/dispatch_tables.h"
 #include "library/slots.h"
 #include "measure/math_functions.h"
@@ -223,17 +223,15 @@ struct Row {
 };
 
 template <class Function>
-std::vector<Row<Function>> rowsHere(const DispatchEntry<Function>* table, Function* twin = nullptr)
+std::vector<Row<Function>> rowsHere(DispatchTable<Function> table, Function* twin = nullptr)
 {
     std::vector<Row<Function>> found;
-    for (const DispatchEntry<Function>* row = table;; ++row) {
-        const RowKind* kind = rowKindOf(*row);
-        if (kind && measure::runsOnThisMachine(*row))
-            found.push_back({kind->name, kind->generation, row->implementation});
-        else if (kind && twin && measure::needsTwin(*row) && measure::thisMachineRuns("fma"))
+    for (const DispatchEntry<Function>& row : table) {
+        const RowKind* kind = row.kind;
+        if (measure::runsOnThisMachine(row))
+            found.push_back({kind->name, kind->generation, row.implementation});
+        else if (twin && measure::needsTwin(row) && measure::thisMachineRuns("fma"))
             found.push_back({std::string(kind->name) + " (FMA3 twin)", kind->generation, twin});
-        if (isGenericRow(*row))
-            break;
     }
     // In the order of the generations, the same in every row of the report.
     const auto rank = [](const Generation* generation) {
@@ -261,7 +259,7 @@ const PlainLoop plainLoops[] = {
 
 // loops: the plain loops of plainLoops, in its order; null where there is none.
 template <class Function>
-Contest elementwiseContest(const char* operation, const DispatchEntry<Function>* table,
+Contest elementwiseContest(const char* operation, DispatchTable<Function> table,
                            std::array<Function*, std::size(plainLoops)> loops)
 {
     Contest contest{"Element-wise", operation, {}, {}};
@@ -281,23 +279,24 @@ std::vector<Comparison> elementwiseComparisons()
         for (Comparison& comparison : run(contest))
             all.push_back(std::move(comparison));
     };
-#define ZEVRA_BINARY(name, Operation, In, Out) \
-    add(elementwiseContest(#Operation, tables::name,                                                      \
+#define ZEVRA_CONTEST(name, family, operation, shape, ...) ZEVRA_CONTEST_##shape(name, #operation)
+#define ZEVRA_CONTEST_binary(name, operation) \
+    add(elementwiseContest(operation, tables::name,                                                      \
                            {bench::plainX86_64::name, bench::plainSse41::name, bench::plainAvx2::name, \
                             bench::plainAvx512::name}));
-#define ZEVRA_OTHER(name, operation) \
+#define ZEVRA_CONTEST_OTHER(name, operation) \
     add(elementwiseContest(operation, tables::name,      \
                            {bench::plainX86_64::name, nullptr, bench::plainAvx2::name, bench::plainAvx512::name}));
-#define ZEVRA_NEGATE(name, T) ZEVRA_OTHER(name, "Negate")
-#define ZEVRA_MULTIPLY_ADD(name, T) ZEVRA_OTHER(name, "MultiplyAdd")
-    ZEVRA_BINARY_FUNCTIONS(ZEVRA_BINARY)
-    ZEVRA_NEGATE_FUNCTIONS(ZEVRA_NEGATE)
-    ZEVRA_MULTIPLY_ADD_FUNCTIONS(ZEVRA_MULTIPLY_ADD)
-    ZEVRA_MULTIPLY_ADD_SCALAR_FUNCTIONS(ZEVRA_MULTIPLY_ADD)
-#undef ZEVRA_BINARY
-#undef ZEVRA_OTHER
-#undef ZEVRA_NEGATE
-#undef ZEVRA_MULTIPLY_ADD
+#define ZEVRA_CONTEST_unary ZEVRA_CONTEST_OTHER
+#define ZEVRA_CONTEST_ternary ZEVRA_CONTEST_OTHER
+#define ZEVRA_CONTEST_scalarInPlace ZEVRA_CONTEST_OTHER
+    ZEVRA_ELEMENTWISE_EXPORTS(ZEVRA_CONTEST)
+#undef ZEVRA_CONTEST
+#undef ZEVRA_CONTEST_binary
+#undef ZEVRA_CONTEST_OTHER
+#undef ZEVRA_CONTEST_unary
+#undef ZEVRA_CONTEST_ternary
+#undef ZEVRA_CONTEST_scalarInPlace
     return speed::summarise(all);
 }
 
@@ -470,20 +469,14 @@ zevStatus blasSquares(const zev64f* x, zev64f* result, zevSize n)
 }
 
 template <class Function>
-std::string chosenRowName(const DispatchEntry<Function>* table, Function* chosen)
+std::string chosenRowName(DispatchTable<Function> table, Function* chosen)
 {
-    for (const DispatchEntry<Function>* row = table;; ++row) {
-        if (row->implementation == chosen) {
-            const RowKind* kind = rowKindOf(*row);
-            return kind ? kind->name : "a row of no known kind";
-        }
-        if (isGenericRow(*row))
-            return "no row of its table";
-    }
+    const DispatchEntry<Function>* row = rowOf(table, chosen);
+    return row ? row->kind->name : "no row of its table";
 }
 
 template <class Function>
-Contest reductionContest(const char* name, const DispatchEntry<Function>* table, Function* twin, Function* exported,
+Contest reductionContest(const char* name, DispatchTable<Function> table, Function* twin, Function* exported,
                          Function* chosen, Function* peer, const CoreType& core)
 {
     Contest contest{"Reductions", name, {}, {}};
