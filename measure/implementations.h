@@ -1,8 +1,8 @@
 // Every implementation of an export that this machine runs, found in its dispatch table: the
 // rows whose kernels run here, named by their row kind, and in place of each Bulldozer row, which
 // needs FMA4, its FMA3 twin (measure/fma3_twins.h), which gives the same bits. The accuracy test,
-// zevra-accuracy and the benchmarks all take their implementations from here, so a kernel
-// appears in each of them once its row is in the table.
+// zevra-accuracy, the benchmarks and zevra-speed all take their implementations from here, so a
+// kernel appears in each of them once its row is in the table.
 //
 // A program that wants the twins links the objects of zevra_fma3_twins(); without them every
 // twin is null and the Bulldozer rows are listed as not run.
@@ -21,6 +21,7 @@ struct Implementation {
     std::string name;   // the row kind, "Nehalem SSE4.1"; "Bulldozer FMA4 (FMA3 twin)" for a twin
     Function* function; // null where it does not run here
     std::string whyNot; // where it does not run here: why
+    const RowKind* kind; // its row's kind (a twin: the Bulldozer row's); null for a row of no known kind
 };
 
 template <class Function>
@@ -47,20 +48,21 @@ std::vector<Implementation<Function>> implementationsOf(const DispatchEntry<Func
     const DispatchEntry<Function>* generic = table;
     while (!isGenericRow(*generic))
         ++generic;
-    std::vector<Implementation<Function>> found{{rowName(*generic), generic->implementation, ""}};
+    std::vector<Implementation<Function>> found{{rowName(*generic), generic->implementation, "", rowKindOf(*generic)}};
     for (const DispatchEntry<Function>* row = table; row != generic; ++row) {
+        const RowKind* kind = rowKindOf(*row);
         if (needsTwin(*row)) {
             const std::string name = rowName(*row) + " (FMA3 twin)";
             if (!twin)
-                found.push_back({name, nullptr, "no FMA3 twin linked"});
+                found.push_back({name, nullptr, "no FMA3 twin linked", kind});
             else if (!thisMachineRuns("fma"))
-                found.push_back({name, nullptr, "this machine lacks FMA3"});
+                found.push_back({name, nullptr, "this machine lacks FMA3", kind});
             else
-                found.push_back({name, twin, ""});
+                found.push_back({name, twin, "", kind});
         } else if (runsOnThisMachine(*row)) {
-            found.push_back({rowName(*row), row->implementation, ""});
+            found.push_back({rowName(*row), row->implementation, "", kind});
         } else {
-            found.push_back({rowName(*row), nullptr, "this machine lacks its features"});
+            found.push_back({rowName(*row), nullptr, "this machine lacks its features", kind});
         }
     }
     return found;
