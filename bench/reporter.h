@@ -100,7 +100,9 @@ public:
                 if (row.seconds.count(ours) && row.seconds.count(peer)) {
                     char ratio[32];
                     std::snprintf(ratio, sizeof ratio, " %.3f", row.seconds.at(peer) / row.seconds.at(ours));
-                    against += (against.empty() ? "" : ",") + std::string("  ") + ours + " / " + peer + ratio;
+                    if (!against.empty())
+                        against += ",";
+                    against += "  " + ours + " / " + peer + ratio;
                 }
             if (!against.empty())
                 std::printf("    against the peers:%s\n", against.c_str());

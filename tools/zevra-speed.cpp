@@ -243,7 +243,11 @@ std::string processorsTimedOn()
         int last = first;
         while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set))
             ++last;
-        list += (list.empty() ? "" : ",") + std::to_string(first) + (last > first ? "-" + std::to_string(last) : "");
+        if (!list.empty())
+            list += ",";
+        list += std::to_string(first);
+        if (last > first)
+            list += "-" + std::to_string(last);
         first = last;
     }
     return list;
