@@ -78,7 +78,7 @@ const char* const sectionTitles[] = {
 // The chart's geometry, in pixels; text is drawn at scale 2, 12 x 14 pixels a character.
 namespace layout {
 constexpr int margin = 16, indent = 16, columnGap = 16, textLine = 22;
-constexpr int sectionHeading = 34, familyHeading = 30, pairingHeading = 22, line = 18;
+constexpr int sectionHeading = 34, familyHeading = 30, pairingHeading = 22, line = 20;
 constexpr int plotWidth = 480, narrowestPlot = 320, tickWidth = 5;
 } // namespace layout
 
@@ -96,7 +96,7 @@ uint8_t sizeColour(std::size_t size) { return uint8_t(colours::firstSize + size 
 
 // The ticks of the lengths, nested: the shortest array's the tallest, so that equal ratios stay
 // visible one inside the other.
-int tickHeight(std::size_t size, std::size_t sizes) { return 3 + 3 * int(sizes - 1 - size); }
+int tickHeight(std::size_t size, std::size_t sizes) { return 5 + 3 * int(sizes - 1 - size); }
 
 std::string groupLabel(const Comparison& comparison)
 {
