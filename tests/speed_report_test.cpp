@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,10 @@
 #include <zlib.h>
 #endif
 
+#include "tools/machine.h"
 #include "tools/markdown.h"
 #include "tools/speed_report.h"
+#include "zevra.h"
 
 namespace {
 using zevra::speed::Comparison;
@@ -186,6 +190,36 @@ TEST(SpeedReport, SectionReplacementKeepsTheRestAndIsIdempotent)
     EXPECT_FALSE(zevra::markdown::replaceSection(before + start + "\nno end", start, end, "x"));
     EXPECT_FALSE(zevra::markdown::replaceSection(before + end + "\n" + start + "\n", start, end, "x"));
     EXPECT_FALSE(zevra::markdown::replaceSection(before, start, end, "x"));
+}
+
+TEST(SpeedReport, CellsEscapeThePipe)
+{
+    EXPECT_EQ(zevra::markdown::cell("plain loop AVX2"), "plain loop AVX2");
+    EXPECT_EQ(zevra::markdown::cell("a|b||"), "a\\|b\\|\\|");
+}
+
+TEST(MachineLine, ProcessorsAreListedInRuns)
+{
+    using zevra::machine::processorList;
+    EXPECT_EQ(processorList({}), "");
+    EXPECT_EQ(processorList({3}), "3");
+    EXPECT_EQ(processorList({12, 13, 14}), "12-14");
+    EXPECT_EQ(processorList({0, 2, 5, 6, 7}), "0,2,5-7");
+    EXPECT_EQ(processorList({0, 1, 3, 4, 9}), "0-1,3-4,9");
+}
+
+// The line names the processor as the library does, the family and model, the number of
+// processors, the processors this test may run on, and ends with the date.
+TEST(MachineLine, NamesTheProcessorWhereAndWhen)
+{
+    zevLibrary_Init();
+    char name[256];
+    zevSize length = sizeof name;
+    ASSERT_EQ(zevLibrary_GetString(zevEnumerationCpuFullName, 0, name, &length), zevStatusOk);
+    const std::string line = zevra::machine::line();
+    EXPECT_EQ(line.rfind(std::string(name, strnlen(name, length)), 0), 0u) << line;
+    EXPECT_TRUE(std::regex_search(line, std::regex(R"( \(family [0-9]+, model [0-9]+\), [0-9]+ processors)"))) << line;
+    EXPECT_TRUE(std::regex_search(line, std::regex(R"(, timed on processors? [0-9][-,0-9]*, [0-9]{4}-[0-9]{2}-[0-9]{2}$)"))) << line;
 }
 
 uint32_t bigEndian(const std::vector<uint8_t>& bytes, std::size_t at)

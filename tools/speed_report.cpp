@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "tools/markdown.h"
 #include "tools/plot.h"
 
 namespace zevra::speed {
@@ -45,15 +46,6 @@ double median(std::vector<double> values)
 }
 
 // ---- The table
-
-// A pipe would end the cell.
-std::string markdownCell(const std::string& text)
-{
-    std::string cell;
-    for (const char c : text)
-        cell += c == '|' ? std::string("\\|") : std::string(1, c);
-    return cell;
-}
 
 std::string ratioCell(const Comparison& comparison, std::size_t size)
 {
@@ -406,8 +398,8 @@ std::string table(const Report& report)
         for (const Comparison& comparison : report.comparisons) {
             if (!inSection(comparison))
                 continue;
-            out << "| " << markdownCell(comparison.family) << " | " << markdownCell(groupLabel(comparison)) << " | "
-                << markdownCell(comparison.ours) << " | " << markdownCell(comparison.peer) << " |";
+            out << "| " << markdown::cell(comparison.family) << " | " << markdown::cell(groupLabel(comparison)) << " | "
+                << markdown::cell(comparison.ours) << " | " << markdown::cell(comparison.peer) << " |";
             for (std::size_t s = 0; s < report.sizes.size(); ++s)
                 out << " " << ratioCell(comparison, s) << " |";
             out << "\n";

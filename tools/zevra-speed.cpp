@@ -12,8 +12,6 @@
 // that one) then moves a ratio's spread, not the ratio. OpenBLAS picks its kernels once, when
 // it is loaded, from OPENBLAS_CORETYPE: each of its core types runs in a child of its own, which
 // times the reductions of the rows that meet it.
-#include <cpuid.h>
-#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -33,7 +30,7 @@
 #include "measure/arrays.h"
 #include "measure/contests.h"
 #include "measure/peers.h"
-#include "measure/this_machine.h"
+#include "tools/machine.h"
 #include "tools/markdown.h"
 #include "tools/speed_report.h"
 #include "zevra.h"
@@ -227,68 +224,6 @@ void addNote(std::vector<std::string>& notes, const std::string& note)
         notes.push_back(note);
 }
 
-// ---- The machine
-
-// "12-14" or "0,2,5-7": the processors this process may run on.
-std::string processorsTimedOn()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return "";
-    std::string list;
-    for (int first = 0; first < CPU_SETSIZE; ++first) {
-        if (!CPU_ISSET(first, &set))
-            continue;
-        int last = first;
-        while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set))
-            ++last;
-        if (!list.empty())
-            list += ",";
-        list += std::to_string(first);
-        if (last > first)
-            list += "-" + std::to_string(last);
-        first = last;
-    }
-    return list;
-}
-
-// The processor as the library names it, its family and model, how many processors the system
-// has and whether a hypervisor says it is there, the widest lanes of the rows it runs, where the
-// timing ran and when.
-std::string machine()
-{
-    char text[256];
-    zevSize length = sizeof text;
-    std::string name = zevLibrary_GetString(zevEnumerationCpuFullName, 0, text, &length) == zevStatusOk
-                           ? std::string(text, strnlen(text, length))
-                           : std::string("an x86-64 processor");
-    zevCpuMicroarchitecture microarchitecture;
-    length = sizeof text;
-    if (zevLibrary_GetCpuMicroarchitecture(&microarchitecture) == zevStatusOk && microarchitecture != zevCpuMicroarchitectureUnknown &&
-        zevLibrary_GetString(zevEnumerationCpuMicroarchitecture, zev32u(microarchitecture), text, &length) == zevStatusOk)
-        name += ", " + std::string(text, strnlen(text, length));
-    unsigned eax, ebx, ecx, edx;
-    bool hypervisor = false;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
-        const unsigned family = (eax >> 8) & 0xF, model = (eax >> 4) & 0xF;
-        const unsigned displayFamily = family == 0xF ? family + ((eax >> 20) & 0xFF) : family;
-        const unsigned displayModel = family == 0x6 || family == 0xF ? model + (((eax >> 16) & 0xF) << 4) : model;
-        name += " (family " + std::to_string(displayFamily) + ", model " + std::to_string(displayModel) + ")";
-        hypervisor = (ecx >> 31) & 1;
-    }
-    name += ", " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " processors" + (hypervisor ? " under a hypervisor" : "");
-    name += measure::thisMachineRuns("avx512") ? ", AVX-512" : measure::thisMachineRuns("avx2") ? ", AVX2" : ", without AVX2";
-    const std::string processors = processorsTimedOn();
-    if (!processors.empty())
-        name += ", timed on processor" + std::string(processors.find_first_of(",-") == std::string::npos ? " " : "s ") + processors;
-    const std::time_t now = std::time(nullptr);
-    char date[32];
-    if (std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now)))
-        name += std::string(", ") + date;
-    return name;
-}
-
 bool positive(const std::string& value, int& number)
 {
     char* end = nullptr;
@@ -350,7 +285,7 @@ int main(int argc, char** argv)
 
     const auto start = std::chrono::steady_clock::now();
     const auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    speed::Report report{machine(), std::vector<long>(std::begin(measure::lengths), std::end(measure::lengths)), processes, rounds, {}, {}};
+    speed::Report report{machine::line(), std::vector<long>(std::begin(measure::lengths), std::end(measure::lengths)), processes, rounds, {}, {}};
     // The OpenBLAS core types, with its own choice last, that meet a row here and have not failed.
     std::vector<std::string> cores;
     for (const measure::OpenBlasCore& core : measure::openblasCores)
