@@ -53,13 +53,13 @@ const char usage[] =
     "time on:\n"
     "    taskset -c 2,3 zevra-speed --document docs/speed.md --chart docs/speed.png\n"
     "\n"
-    "  --processes N  processes to take the median over (default 5)\n"
-    "  --rounds N     rounds per process (default 9)\n"
-    "  --table FILE   write the Markdown table to FILE (default: standard output, unless --document is given)\n"
-    "  --chart FILE   write the chart as a PNG\n"
+    "  --processes N    processes to take the median over (default 5)\n"
+    "  --rounds N       rounds per process (default 9)\n"
+    "  --table FILE     write the Markdown table to FILE (default: standard output, unless --document is given)\n"
+    "  --chart FILE     write the chart as a PNG\n"
     "  --document FILE  replace the table in FILE, between the lines\n"
-    "                 <!-- zevra-speed table --> and <!-- end of zevra-speed table -->\n"
-    "  --help         this text\n";
+    "                   <!-- zevra-speed table --> and <!-- end of zevra-speed table -->\n"
+    "  --help           this text\n";
 
 const char tableStart[] = "<!-- zevra-speed table -->";
 const char tableEnd[] = "<!-- end of zevra-speed table -->";
