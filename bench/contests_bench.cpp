@@ -66,7 +66,7 @@ void registerContests()
             described.matches.emplace_back(contest.contenders[match.ours].name, contest.contenders[match.peer].name);
         std::vector<std::size_t> lengths;
         for (const std::size_t length : measure::lengths)
-            if (length <= contest.longest)
+            if (contest.timedAt(length))
                 lengths.push_back(length);
         if (std::find(std::begin(streamingSubjects), std::end(streamingSubjects), contest.subject) != std::end(streamingSubjects))
             lengths.push_back(measure::streamingLength);

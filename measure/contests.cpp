@@ -1,6 +1,7 @@
 #include "measure/contests.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -17,7 +18,7 @@
 namespace zevra::measure {
 namespace {
 
-constexpr std::size_t everyLength = lengths[std::size(lengths) - 1];
+constexpr std::size_t shortest = lengths[0], longest = lengths[std::size(lengths) - 1];
 
 // The contender of that name, added the first time: a row that meets several peers is timed once.
 std::size_t contender(Contest& contest, const std::string& name, const Generation* generation,
@@ -80,7 +81,8 @@ std::function<Call(std::size_t)> callOf(zevStatus (*f)(const T*, const T*, const
 // ---- Math functions
 
 // A set of inputs of a Math function: drawn from a range, and, where share is above 0, that share
-// of them drawn from [largeLow, largeHigh] instead.
+// of them, at random places, drawn from [largeLow, largeHigh] instead; such a mix is timed only
+// at the lengths that hold one of those at least.
 struct MathInputs {
     Function function;
     const char* label;
@@ -95,19 +97,19 @@ struct MathInputs {
 // subnormal. sin and tan reduce arguments beyond a few thousand exactly, element by element;
 // an array of such arguments costs so much more that it is not timed at the longest length.
 constexpr MathInputs otherInputs[] = {
-    {Function::exp, "[-708, -700]", Draw::uniform, -708, -700, 0, 0, 0, everyLength},
+    {Function::exp, "[-708, -700]", Draw::uniform, -708, -700, 0, 0, 0, longest},
     {Function::sin, "[-1e5, 1e5]", Draw::uniform, -1e5, 1e5, 0, 0, 0, 1 << 16},
     {Function::sin, "[-1e6, 1e6]", Draw::uniform, -1e6, 1e6, 0, 0, 0, 1 << 16},
-    {Function::sin, "[-10, 10], 0.1% from [-1e6, 1e6]", Draw::uniform, -10, 10, 0.001, -1e6, 1e6, everyLength},
+    {Function::sin, "[-10, 10], 0.1% from [-1e6, 1e6]", Draw::uniform, -10, 10, 0.001, -1e6, 1e6, longest},
     {Function::tan, "[-1e5, 1e5]", Draw::uniform, -1e5, 1e5, 0, 0, 0, 1 << 16},
     {Function::tan, "[-1e6, 1e6]", Draw::uniform, -1e6, 1e6, 0, 0, 0, 1 << 16},
-    {Function::tan, "[-10, 10], 0.1% from [-1e6, 1e6]", Draw::uniform, -10, 10, 0.001, -1e6, 1e6, everyLength},
+    {Function::tan, "[-10, 10], 0.1% from [-1e6, 1e6]", Draw::uniform, -10, 10, 0.001, -1e6, 1e6, longest},
 };
 
 std::vector<MathInputs> inputsOf(Function function)
 {
     const Range& ordinary = ordinaryRange(function);
-    std::vector<MathInputs> inputs = {{function, ordinary.label, ordinary.draw, ordinary.low, ordinary.high, 0, 0, 0, everyLength}};
+    std::vector<MathInputs> inputs = {{function, ordinary.label, ordinary.draw, ordinary.low, ordinary.high, 0, 0, 0, longest}};
     for (const MathInputs& other : otherInputs)
         if (other.function == function)
             inputs.push_back(other);
@@ -122,10 +124,15 @@ std::function<Call(std::size_t)> mathCallOf(ArrayFunction f, const MathInputs& i
     return [f = std::move(f), inputs](std::size_t n) -> Call {
         const Array<zev64f> x(n, 0), result(n, 1);
         std::mt19937_64 random(42);
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < n; ++i)
             x.data[i] = drawInput(inputs.draw, inputs.low, inputs.high, random);
-            if (inputs.share > 0 && double(random() >> 11) * 0x1p-53 < inputs.share)
-                x.data[i] = drawInput(Draw::uniform, inputs.largeLow, inputs.largeHigh, random);
+        std::vector<bool> large(n);
+        for (std::size_t k = std::size_t(std::lround(double(n) * inputs.share)); k > 0; --k) {
+            std::size_t i = random() % n;
+            while (large[i])
+                i = random() % n;
+            large[i] = true;
+            x.data[i] = drawInput(Draw::uniform, inputs.largeLow, inputs.largeHigh, random);
         }
         return [f, x = x.data, r = result.data, n] { f(x, r, n); };
     };
@@ -137,7 +144,7 @@ template <class Function>
 Contest elementwiseContest(const char* name, const char* operation, std::size_t bytesPerElement,
                            const DispatchEntry<Function>* table, Function* twin, Function* PlainLoops::*loop)
 {
-    Contest contest{"Element-wise", name, operation, everyLength, bytesPerElement, {}, {}};
+    Contest contest{"Element-wise", name, operation, shortest, longest, bytesPerElement, {}, {}};
     const std::vector<Implementation<Function>> rows = rowsHere(table, twin);
     for (const PlainLoopSet& set : plainLoopSets) {
         if (!thisMachineRuns(set.instructionSet))
@@ -159,7 +166,7 @@ template <class Function>
 Contest reductionContest(const char* name, std::size_t bytesPerElement, const DispatchEntry<Function>* table,
                          Function* twin, Function* exported, Function* chosen, Function* peer, const OpenBlasCore* core)
 {
-    Contest contest{"Reductions", name, name, everyLength, bytesPerElement, {}, {}};
+    Contest contest{"Reductions", name, name, shortest, longest, bytesPerElement, {}, {}};
     const std::vector<Implementation<Function>> rows = rowsHere(table, twin);
     std::string chosenName = "a row of no known kind";
     const Generation* chosenGeneration = nullptr;
@@ -218,7 +225,8 @@ std::vector<Contest> mathContests()
         const std::vector<MathImplementation> rows = rowsHere(function.table, function.twin);
         for (const MathInputs& inputs : inputsOf(function.function)) {
             const std::string on = std::string(" on ") + inputs.label;
-            Contest contest{"Math", function.exportName + on, function.name + on, inputs.longest, 2 * sizeof(zev64f), {}, {}};
+            const std::size_t shortestMix = inputs.share > 0 ? std::size_t(std::ceil(1 / inputs.share)) : shortest;
+            Contest contest{"Math", function.exportName + on, function.name + on, shortestMix, inputs.longest, 2 * sizeof(zev64f), {}, {}};
             const std::size_t glibc =
                 contender(contest, "glibc scalar", nullptr, mathCallOf(glibcLoopOf(function.function), inputs));
             for (const MathImplementation& row : rows) {
@@ -293,7 +301,7 @@ std::vector<Contest> generatorContests()
     const auto engine = std::make_shared<std::mt19937>();
     std::vector<Contest> contests;
     const auto add = [&](const char* what, std::size_t bytes, auto ours, auto peer) {
-        Contest contest{"Generator", std::string("WELL1024a ") + what, what, everyLength, bytes, {}, {}};
+        Contest contest{"Generator", std::string("WELL1024a ") + what, what, shortest, longest, bytes, {}, {}};
         const std::size_t mersenne = contender(contest, "std::mt19937", nullptr, peer);
         contest.matches.push_back({contender(contest, "WELL1024a", nullptr, ours), mersenne});
         contests.push_back(std::move(contest));

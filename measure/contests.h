@@ -35,10 +35,12 @@ struct Contest {
     std::string family;  // "Math", "Element-wise", "Reductions", "Generator"
     std::string subject; // "zevMath_Sin_V64f_V64f on [-1e6, 1e6]"
     std::string group;   // what a report sums up over: "sin on [-1e6, 1e6]", "Add"
-    std::size_t longest; // no longer call is timed
+    std::size_t shortest, longest; // the lengths it is timed at, of measure/arrays.h
     std::size_t bytesPerElement; // read and written
     std::vector<Contender> contenders; // the anchor first: the baseline the others are put beside
     std::vector<Match> matches;
+
+    bool timedAt(std::size_t length) const { return shortest <= length && length <= longest; }
 };
 
 // Whether a generation's rows are what a processor of today runs: the portable code, in whatever

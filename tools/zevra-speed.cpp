@@ -135,7 +135,7 @@ std::vector<Measured> run(const measure::Contest& contest, int rounds)
                            std::vector<double>(std::size(measure::lengths), notMeasured)});
     }
     for (std::size_t s = 0; s < std::size(measure::lengths) && !timed.empty(); ++s) {
-        if (measure::lengths[s] > contest.longest)
+        if (!contest.timedAt(measure::lengths[s]))
             continue;
         std::vector<measure::Call> calls;
         for (const std::size_t contender : timed)
