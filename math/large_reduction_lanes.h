@@ -19,7 +19,7 @@
 #include "math/large_reduction.h"
 #include "math/two_over_pi.h"
 
-namespace zevra::math::large_reduction {
+namespace zevra::math::inline ZEVRA_TARGET {
 
 // The lanes types that have the operations of the reduction in lanes.
 template <class L>
@@ -27,12 +27,12 @@ concept ReducesInLanes = requires(typename L::I a) {
     L::mulLow32(a, a);
     L::shiftLeftBy(a, a);
     L::shiftRightBy(a, a);
-    L::gather(TWO_OVER_PI, a);
+    L::gather(large_reduction::TWO_OVER_PI, a);
     L::maskBits(typename L::Mask{});
 };
 
 template <class L>
-struct InLanes {
+struct ExactReductionInLanes {
     using D = typename L::D;
     using I = typename L::I;
 
@@ -50,7 +50,7 @@ struct InLanes {
         I table[4];
         ZEVRA_EACH_REGISTER
         for (int i = 0; i < 4; ++i)
-            table[i] = L::gather(TWO_OVER_PI, L::add64(word, L::integer(uint64_t(i))));
+            table[i] = L::gather(large_reduction::TWO_OVER_PI, L::add64(word, L::integer(uint64_t(i))));
         I window[6]; // the 192 bits B in pieces
         ZEVRA_EACH_REGISTER
         for (int i = 0; i < 3; ++i) {
@@ -95,6 +95,7 @@ struct InLanes {
 
         // A times pi/2 in 128 bits, all 256 bits of it.
         const I aPieces[4] = {low(a0), L::template shiftRight<32>(a0), low(a1), L::template shiftRight<32>(a1)};
+        using large_reduction::PI_OVER_2_LOWER, large_reduction::PI_OVER_2_UPPER;
         const I piPieces[4] = {L::integer(PI_OVER_2_LOWER & 0xFFFFFFFF), L::integer(PI_OVER_2_LOWER >> 32),
                                L::integer(PI_OVER_2_UPPER & 0xFFFFFFFF), L::integer(PI_OVER_2_UPPER >> 32)};
         I q[8];
@@ -183,13 +184,13 @@ private:
 // in each object, built for its instruction set): inlined, their registers and those of the
 // block's arithmetic around them would be spilled in every block that holds a large argument.
 namespace {
-inline constexpr std::size_t FEW_LANES = 3;
+inline constexpr std::size_t FEW_LARGE_LANES = 3;
 
-// InLanes::reduce once in each object, for the blocks of every size.
+// ExactReductionInLanes::reduce once in each object, for the blocks of every size.
 template <class L>
-[[gnu::noinline]] void reduceVector(typename L::D x, typename L::D& t, typename L::D& r)
+[[gnu::noinline]] void reduceVectorExactly(typename L::D x, typename L::D& t, typename L::D& r)
 {
-    InLanes<L>::reduce(x, t, r);
+    ExactReductionInLanes<L>::reduce(x, t, r);
 }
 
 // The lanes of x where `large` holds take t and r from the exact reduction, the others keep
@@ -199,27 +200,27 @@ template <class L>
 template <class L>
 [[gnu::noinline]] void reduceInLanes(typename L::Mask large, typename L::D x, typename L::D& t, typename L::D& r)
 {
-    unsigned beyondFew = L::maskBits(large); // without its lowest FEW_LANES bits (no POPCNT here)
-    for (std::size_t i = 0; i < FEW_LANES; ++i)
+    unsigned beyondFew = L::maskBits(large); // without its lowest FEW_LARGE_LANES bits (no POPCNT here)
+    for (std::size_t i = 0; i < FEW_LARGE_LANES; ++i)
         beyondFew &= beyondFew - 1;
     if (beyondFew == 0) {
         alignas(64) double xs[L::lanes], ts[L::lanes], rs[L::lanes];
         L::storeAligned(xs, x);
         L::storeAligned(ts, t);
         L::storeAligned(rs, r);
-        reduceLanes(xs, ts, rs, L::lanes);
+        large_reduction::reduceLanes(xs, ts, rs, L::lanes);
         t = L::loadAligned(ts);
         r = L::loadAligned(rs);
         return;
     }
     typename L::D exactT, exactR;
-    reduceVector<L>(L::select(large, x, L::constant(THRESHOLD)), exactT, exactR);
+    reduceVectorExactly<L>(L::select(large, x, L::constant(large_reduction::THRESHOLD)), exactT, exactR);
     t = L::select(large, exactT, t);
     r = L::select(large, exactR, r);
 }
 
 // The most vectors of a block: one copy serves blocks of every size.
-inline constexpr std::size_t MOST_VECTORS = 16;
+inline constexpr std::size_t MOST_BLOCK_VECTORS = 16;
 
 // The lanes of the vectors of a block whose bit is set in `bits` (lane i bit i, a word per
 // vector) take t and r from the exact reduction; the others keep theirs. The large arguments are
@@ -231,7 +232,7 @@ template <class L>
 [[gnu::noinline]] void reduceInLanes(const unsigned* bits, const typename L::D* x, typename L::D* t, typename L::D* r,
                                      std::size_t vectors)
 {
-    constexpr std::size_t lanes = L::lanes, most = MOST_VECTORS * lanes;
+    constexpr std::size_t lanes = L::lanes, most = MOST_BLOCK_VECTORS * lanes;
     alignas(64) double xs[most], ts[most], rs[most];
     alignas(64) double packed[most + lanes], packedT[most + lanes], packedR[most + lanes];
     unsigned short from[most + 1];
@@ -249,15 +250,15 @@ template <class L>
             k += bits[v] >> lane & 1;
         }
     }
-    if (k <= FEW_LANES) {
+    if (k <= FEW_LARGE_LANES) {
         for (std::size_t j = 0; j < k; ++j)
-            reduceLanes(xs + from[j], ts + from[j], rs + from[j], 1);
+            large_reduction::reduceLanes(xs + from[j], ts + from[j], rs + from[j], 1);
     } else {
         for (std::size_t j = k; j % lanes != 0; ++j)
-            packed[j] = THRESHOLD;
+            packed[j] = large_reduction::THRESHOLD;
         for (std::size_t j = 0; j < k; j += lanes) {
             typename L::D exactT, exactR;
-            reduceVector<L>(L::loadAligned(packed + j), exactT, exactR);
+            reduceVectorExactly<L>(L::loadAligned(packed + j), exactT, exactR);
             L::storeAligned(packedT + j, exactT);
             L::storeAligned(packedR + j, exactR);
         }
@@ -275,4 +276,4 @@ template <class L>
 }
 } // namespace
 
-} // namespace zevra::math::large_reduction
+} // namespace zevra::math::inline ZEVRA_TARGET

@@ -14,7 +14,7 @@
 #include "math/large_reduction.h"
 #include "math/large_reduction_lanes.h"
 
-namespace zevra::math {
+namespace zevra::math::inline ZEVRA_TARGET {
 namespace trigonometric {
 
 inline constexpr double TWO_OVER_PI = fromBits(0x3FE45F306DC9C883);
@@ -157,7 +157,7 @@ private:
     template <std::size_t N>
     ZEVRA_ALWAYS_INLINE static void reduceLarge(const D (&x)[N], D (&t)[N], D (&r)[N], D (&z)[N])
     {
-        if constexpr (large_reduction::ReducesInLanes<L>) {
+        if constexpr (ReducesInLanes<L>) {
             const D threshold = L::constant(large_reduction::THRESHOLD), infinity = L::constantBits(EXP_MASK);
             typename L::Mask large[N];
             std::size_t vectors = 0, last = 0; // that hold a large argument; the last of them
@@ -177,17 +177,17 @@ private:
                 ZEVRA_EACH_REGISTER
                 for (std::size_t v = 0; v < N; ++v)
                     if (v == last) {
-                        large_reduction::reduceInLanes<L>(large[v], x[v], t[v], r[v]);
+                        reduceInLanes<L>(large[v], x[v], t[v], r[v]);
                         z[v] = L::mul(r[v], r[v]);
                     }
                 return;
             }
-            static_assert(N <= large_reduction::MOST_VECTORS);
+            static_assert(N <= MOST_BLOCK_VECTORS);
             unsigned bits[N];
             ZEVRA_EACH_REGISTER
             for (std::size_t v = 0; v < N; ++v)
                 bits[v] = L::maskBits(large[v]);
-            large_reduction::reduceInLanes<L>(bits, x, t, r, N);
+            reduceInLanes<L>(bits, x, t, r, N);
             ZEVRA_EACH_REGISTER
             for (std::size_t v = 0; v < N; ++v)
                 z[v] = L::mul(r[v], r[v]);
@@ -211,4 +211,4 @@ private:
     }
 };
 
-} // namespace zevra::math
+} // namespace zevra::math::inline ZEVRA_TARGET

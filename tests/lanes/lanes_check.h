@@ -415,7 +415,7 @@ void checkReductionInLanes(const LanesInputs& in, LanesReport& report, const cha
                 t[lane] = r[lane] = 0.0;
             }
             typename L::D laneT, laneR;
-            zevra::math::large_reduction::InLanes<L>::reduce(L::loadUnaligned(x), laneT, laneR);
+            zevra::math::ExactReductionInLanes<L>::reduce(L::loadUnaligned(x), laneT, laneR);
             uint64_t gotT[L::lanes], gotR[L::lanes];
             storeBits<L>(laneT, gotT);
             storeBits<L>(laneR, gotR);
@@ -458,7 +458,7 @@ void checkLanes(const char* lanes, const LanesInputs& in, LanesReport& report)
 #undef ZEVRA_FLOAT
     checkMemory<Lanes>(in, report, lanes);
     checkReductions<Lanes>(in, report, lanes);
-    if constexpr (zevra::math::large_reduction::ReducesInLanes<Lanes>)
+    if constexpr (zevra::math::ReducesInLanes<Lanes>)
         checkReductionInLanes<Lanes>(in, report, lanes);
 }
 
