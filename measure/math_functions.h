@@ -74,6 +74,36 @@ inline constexpr Range ranges[] = {
 #undef ZEVRA_RANGE
 };
 
+// Whether x lies in a range: the inputs its draw can give, up to the rounding of its ends.
+inline bool contains(const Range& range, double x)
+{
+    switch (range.draw) {
+    case Draw::uniform:
+        return range.low <= x && x <= range.high;
+    case Draw::magnitudes:
+    case Draw::subnormals:
+        return range.low <= x && x <= range.high;
+    case Draw::signedMagnitudes:
+        return range.low <= std::fabs(x) && std::fabs(x) <= range.high;
+    case Draw::nearHalfPeriods: {
+        const double k = std::nearbyint(x / 1.5707963267948966);
+        return range.low <= k && k <= range.high && std::fabs(x - k * 1.5707963267948966) <= 1e-9;
+    }
+    }
+    return false;
+}
+
+// The bound that holds for x: the smallest of the asserted bounds of the function's ranges that
+// hold x; 0 if none asserts one.
+inline double boundAt(Function function, double x)
+{
+    double bound = 0;
+    for (const Range& range : ranges)
+        if (range.function == function && range.bound && contains(range, x) && (bound == 0 || range.bound < bound))
+            bound = range.bound;
+    return bound;
+}
+
 // A function's first range, where it does its ordinary work.
 inline const Range& ordinaryRange(Function function)
 {

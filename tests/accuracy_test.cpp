@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <iomanip>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -142,6 +143,38 @@ TEST_P(Accuracy, EveryImplementationStaysWithinItsBounds)
         EXPECT_EQ(m.special, specials.size());
         EXPECT_EQ(m.wrongSpecial, 0u) << function.name << ", " << implementation.name << ": f("
                                       << hex(m.firstWrongSpecial) << ") is not its special value";
+    }
+}
+
+// Arguments that broke a bound once, each within the bound of every range that holds it, in every
+// implementation: where tan and log peak near the ends of their reduced arguments, and where the
+// three-part reduction of sin and tan once rounded its second product next to a reduced argument
+// a thousand times smaller.
+struct Once {
+    Function function;
+    double x;
+};
+
+const Once brokeABoundOnce[] = {
+    {Function::tan, 8.6462043715320362},  {Function::tan, 5.5016967334522775},  {Function::log, 0.70480221651492381},
+    {Function::log, 0.70485765746275431}, {Function::sin, 338380.94471825665},  {Function::tan, 340770.12593122164},
+    {Function::tan, 255282.67743809102},  {Function::sin, 195573.56746406271},
+};
+
+TEST(AccuracyBounds, HoldWhereTheyOnceBroke)
+{
+    for (const Once& once : brokeABoundOnce) {
+        const MathExport& function = exportOf(once.function);
+        const double bound = boundAt(once.function, once.x);
+        ASSERT_GT(bound, 0.0) << function.name << "(" << hex(once.x) << ") lies in no range with a bound";
+        const std::vector<Input> inputs = exactValues(once.function, {once.x, -once.x});
+        for (const MathImplementation& implementation : implementationsOf(function)) {
+            if (!implementation.function)
+                continue;
+            const Measurement m = measure(inputs, implementation.function);
+            EXPECT_LE(m.maxUlps, bound) << function.name << "(" << std::setprecision(17) << m.worst << "), "
+                                        << implementation.name << ": " << static_cast<double>(m.maxUlps) << " ulp";
+        }
     }
 }
 

@@ -278,20 +278,20 @@ inline Reduction reduceLargeArgument(double x)
     return {negativeX ? (4 - n) & 3 : n & 3, negative != negativeX ? -r : r, 0.0};
 }
 
-inline Reduction reduceQuarterPeriods(double x)
+// The three-part reduction: t = SHIFT + k (k the nearest integer to x 2/pi), r = x - k pi/2 with
+// pi/2 in three parts, and the rounded second product k * P2.
+struct ThreeParts {
+    double t, r, p2;
+};
+
+inline ThreeParts reduceInThreeParts(double x)
 {
-    if ((toBits(x) & ~toBits(-0.0)) >= LARGE_THRESHOLD_BITS && std::isfinite(x)) {
-        Reduction large = reduceLargeArgument(x);
-        large.z = large.r * large.r;
-        return large;
-    }
     constexpr double TWO_OVER_PI = fromBits(0x3FE45F306DC9C883);
     constexpr double P1 = fromBits(0x3FF921FB54440000);
     constexpr double P2 = fromBits(0xBD868C234C4C8000);
     constexpr double P3 = fromBits(0x3B09D747F23E32ED);
     double t = x * TWO_OVER_PI;
     t = t + SHIFT;
-    const uint64_t quadrant = toBits(t) & 3;
     const double k = t - SHIFT;
     const double r1 = x - k * P1;
     const double p2 = k * P2;
@@ -300,8 +300,31 @@ inline Reduction reduceQuarterPeriods(double x)
     const double e = s - r1;
     double c = p2 - e;
     c = c + p3;
-    const double r = s + c;
-    return {quadrant, r, r * r};
+    return {t, s + c, p2};
+}
+
+// Whether x is reduced as the large arguments are: from LARGE_THRESHOLD_BITS on, and below it
+// where the three-part reduction leaves r with a binary exponent less than that of its rounded
+// second product plus 4 (never for k = 0, where p2 is zero).
+inline bool reducedExactly(double x)
+{
+    if (!std::isfinite(x))
+        return false;
+    if ((toBits(x) & ~toBits(-0.0)) >= LARGE_THRESHOLD_BITS)
+        return true;
+    const ThreeParts three = reduceInThreeParts(x);
+    return three.p2 != 0 && std::ilogb(three.r) < std::ilogb(three.p2) + 4;
+}
+
+inline Reduction reduceQuarterPeriods(double x)
+{
+    if (reducedExactly(x)) {
+        Reduction large = reduceLargeArgument(x);
+        large.z = large.r * large.r;
+        return large;
+    }
+    const ThreeParts three = reduceInThreeParts(x);
+    return {toBits(three.t) & 3, three.r, three.r * three.r};
 }
 
 // The cosine and sine polynomials of the reduced argument; fused as the Bulldozer kernels fuse
