@@ -44,48 +44,45 @@ struct QuarterPeriods {
 
     // t = SHIFT + n, n the nearest integer to x 2/pi, which keeps n (so the quadrant, n modulo 4)
     // in its low bits; r = x - n pi/2, z = r^2: exact in its first product while |x| is below
-    // large_reduction::THRESHOLD. The lanes at or above it (with large) and those nearer to a
-    // multiple of pi/2 than r can tell (whatever large) then take t and r from the exact
-    // reduction of math/large_reduction.cpp, and z from that r.
+    // large_reduction::THRESHOLD. With large, the lanes at or above it, and those nearer to a
+    // multiple of pi/2 than r can tell, then take t and r from the exact reduction of
+    // math/large_reduction.cpp, and z from that r. Without, false if a lane is that near (for
+    // the caller to compute the vectors again with large).
     template <bool large, std::size_t N>
-    ZEVRA_ALWAYS_INLINE static void reduce(const D (&x)[N], D (&t)[N], D (&r)[N], D (&z)[N])
+    ZEVRA_ALWAYS_INLINE static bool reduce(const D (&x)[N], D (&t)[N], D (&r)[N], D (&z)[N])
     {
         using namespace trigonometric;
-        D p2[N];
+        const D exponents = shared<L, N>(L::constantBits(EXP_MASK));
+        const D factor = shared<L, N>(L::constant(large_reduction::NEAR_MULTIPLE));
+        typename L::Mask near{};
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v) {
             t[v] = L::add(L::mul(x[v], L::constant(TWO_OVER_PI)), L::constant(SHIFT));
             const D k = L::sub(t[v], L::constant(SHIFT));
             const D r1 = L::sub(x[v], L::mul(k, L::constant(P1)));
-            p2[v] = L::mul(k, L::constant(P2));
+            const D p2 = L::mul(k, L::constant(P2));
             const D p3 = L::mul(k, L::constant(P3));
             // Compensated addition of the second part; it also turns -0 into +0.
-            const D s = L::add(r1, p2[v]);
+            const D s = L::add(r1, p2);
             const D e = L::sub(s, r1);
-            const D c = L::add(L::sub(p2[v], e), p3);
+            const D c = L::add(L::sub(p2, e), p3);
             r[v] = L::add(s, c);
             z[v] = L::mul(r[v], r[v]);
+            if constexpr (!large) {
+                // Too near a multiple of pi/2 for the rounding of p2 = n P2: r's exponent less
+                // than p2's plus 4 (math/large_reduction.h). The exponent fields are compared as
+                // doubles, 2^e for each, 0 for zeros and +inf for infinities and NaNs, so that no
+                // comparison meets a NaN and raises a flag.
+                const typename L::Mask nearer = L::less(L::bitAnd(r[v], exponents), L::mul(L::bitAnd(p2, exponents), factor));
+                near = v == 0 ? nearer : L::either(near, nearer);
+            }
         }
-        if constexpr (large)
+        if constexpr (large) {
             reduceLarge(x, t, r, z);
-        else if (nearMultiple(r, p2)) [[unlikely]]
-            reduceLarge(x, t, r, z);
-    }
-
-    // Whether a lane's r is too near a multiple of pi/2 for the rounding of p2 = n P2: its
-    // exponent less than p2's plus 4 (math/large_reduction.h). The exponent fields are compared
-    // as doubles, 2^e for each, 0 for zeros and +inf for infinities and NaNs, so that no
-    // comparison meets a NaN and raises a flag.
-    template <std::size_t N>
-    ZEVRA_ALWAYS_INLINE static bool nearMultiple(const D (&r)[N], const D (&p2)[N])
-    {
-        const D exponents = shared<L, N>(L::constantBits(EXP_MASK));
-        const D factor = shared<L, N>(L::constant(large_reduction::NEAR_MULTIPLE));
-        bool near = false;
-        ZEVRA_EACH_REGISTER
-        for (std::size_t v = 0; v < N; ++v)
-            near |= L::anyOf(L::less(L::bitAnd(r[v], exponents), L::mul(L::bitAnd(p2[v], exponents), factor)));
-        return near;
+            return true;
+        } else {
+            return !L::anyOf(near);
+        }
     }
 
     // Whether the vectors may hold an argument at or above large_reduction::THRESHOLD: true if
@@ -119,12 +116,14 @@ struct QuarterPeriods {
     }
 
     // t of the reduction, and the cosine and the sine polynomial of every vector. t and r wait in
-    // memory while the polynomials run.
+    // memory while the polynomials run. Without large, false (and nothing more computed) if a
+    // lane is too near a multiple of pi/2 for the three-part reduction.
     template <bool large, std::size_t N>
-    ZEVRA_ALWAYS_INLINE static void evaluate(const D (&x)[N], D (&t)[N], D (&c)[N], D (&s)[N])
+    ZEVRA_ALWAYS_INLINE static bool evaluate(const D (&x)[N], D (&t)[N], D (&c)[N], D (&s)[N])
     {
         D r[N], z[N];
-        reduce<large>(x, t, r, z);
+        if (!reduce<large>(x, t, r, z)) [[unlikely]]
+            return false;
         Parked<L, N> parkedT, parkedR;
         if constexpr (N > 1) {
             parkedT.park(t);
@@ -140,6 +139,7 @@ struct QuarterPeriods {
         }
         if constexpr (N > 1)
             parkedT.unpark(t);
+        return true;
     }
 
     // Both polynomials but the sine's last two steps, which take r.

@@ -41,11 +41,13 @@ struct Blocks {
     bool paddedTail = false;
 };
 
-// A path may compute some arguments another way, as sin and tan reduce their large arguments:
-// anyLarge(in) says whether N vectors may hold one, and arithmetic<true>(in, out) computes them
-// that way. A block for which anyLarge() holds is done element by element, each element checked
-// on its own; the other blocks pay the check and one branch, and their arithmetic stays what it
-// is without large arguments.
+// A path may compute some arguments another way, as sin and tan reduce their large arguments and
+// those nearest to a multiple of pi/2: anyLarge(in) says whether N vectors may hold a large one,
+// arithmetic(in, out) is false where they hold one that its own arithmetic finds it cannot
+// compute (and out is then of no use), and arithmetic<true>(in, out) computes them that way. A
+// block for which anyLarge() holds or arithmetic() is false is done element by element, each
+// element checked on its own; the other blocks pay the checks and two branches, and their
+// arithmetic stays what it is without such arguments.
 template <class Path, std::size_t N>
 concept HasLargeArguments = requires(const typename Path::D (&in)[N]) { Path::anyLarge(in); };
 
@@ -59,10 +61,8 @@ ZEVRA_ALWAYS_INLINE void oneElement(const zev64f* x, zev64f* result)
     // A large argument goes the other way only: what the first would compute for it (and the
     // flags that would raise) is of no use.
     if constexpr (HasLargeArguments<Path, 1>) {
-        if (Path::anyLarge(in)) [[unlikely]]
+        if (Path::anyLarge(in) || !Path::arithmetic(in, out)) [[unlikely]]
             Path::template arithmetic<true>(in, out);
-        else
-            Path::arithmetic(in, out);
     } else {
         Path::arithmetic(in, out);
     }
@@ -93,23 +93,24 @@ ZEVRA_ALWAYS_INLINE void vectors(const zev64f* x, zev64f* result)
     if constexpr (HasLargeArguments<Main, N>) {
         // Element by element in Main's lanes, whose results are Single's: finding Single's
         // scalar constants in the loop, GCC would load the blocks' vector constants by
-        // broadcasting those, an instruction more for each.
-        if (Main::anyLarge(in)) [[unlikely]] {
+        // broadcasting those, an instruction more for each. The inputs are read again from x.
+        if (Main::anyLarge(in) || !Main::arithmetic(in, out)) [[unlikely]] {
             for (std::size_t i = 0; i < block; ++i)
                 oneElement<Main>(x + i, result + i);
             return;
         }
-    }
-    if constexpr (blocks.ordinaryShortcut) {
-        if (Main::ordinary(in)) {
-            Main::template arithmetic<true>(in, out);
-            ZEVRA_EACH_REGISTER
-            for (std::size_t v = 0; v < N; ++v)
-                storeResults<blocks, L>(result + v * lanes, out[v]);
-            return;
+    } else {
+        if constexpr (blocks.ordinaryShortcut) {
+            if (Main::ordinary(in)) {
+                Main::template arithmetic<true>(in, out);
+                ZEVRA_EACH_REGISTER
+                for (std::size_t v = 0; v < N; ++v)
+                    storeResults<blocks, L>(result + v * lanes, out[v]);
+                return;
+            }
         }
+        Main::arithmetic(in, out);
     }
-    Main::arithmetic(in, out);
     ZEVRA_EACH_REGISTER
     for (std::size_t v = 0; v < N; ++v)
         storeResults<blocks, L>(result + v * lanes, Main::special(L::loadAligned(x + v * lanes), out[v]));

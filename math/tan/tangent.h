@@ -44,14 +44,17 @@ struct Tangent {
     using Lanes = L;
     using D = typename L::D;
 
-    // With large, the arguments at or above large_reduction::THRESHOLD are reduced exactly;
-    // without, every argument as below it. walk() computes with large, one element at a time,
-    // where anyLarge() holds, and without elsewhere.
+    // With large, the arguments at or above large_reduction::THRESHOLD and those too near a
+    // multiple of pi/2 for the three-part reduction are reduced exactly, and the result is true.
+    // Without, every argument is reduced in three parts, and the result is false (y left
+    // unfinished) if one was too near. walk() computes with large, one element at a time, where
+    // anyLarge() holds or the result is false, and without elsewhere.
     template <bool large = false, std::size_t N>
-    ZEVRA_ALWAYS_INLINE static void arithmetic(const D (&x)[N], D (&y)[N])
+    ZEVRA_ALWAYS_INLINE static bool arithmetic(const D (&x)[N], D (&y)[N])
     {
         D t[N], c[N], s[N];
-        QuarterPeriods<L>::template evaluate<large>(x, t, c, s);
+        if (!QuarterPeriods<L>::template evaluate<large>(x, t, c, s)) [[unlikely]]
+            return false;
         if constexpr (variant.division == tan::Division::correctlyRounded) {
             ZEVRA_EACH_REGISTER
             for (std::size_t v = 0; v < N; ++v) {
@@ -71,6 +74,7 @@ struct Tangent {
             }
             divide(numerator, denominator, y);
         }
+        return true;
     }
 
     // No input is replaced: infinities and NaNs come out of the arithmetic as NaNs.
