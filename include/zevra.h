@@ -530,8 +530,9 @@ ZEV_API zevStatus zevRandom_WELL1024a_GenerateFPUniform_S32fS32f_V32f(zevRandom_
 ZEV_API zevStatus zevRandom_WELL1024a_GenerateFPUniform_S64fS64f_V64f(zevRandom_WELL1024a* state, zev64f low, zev64f high, zev64f* samples, zevSize length);
 /* Evenly spread over the real interval: low + r * (high - low) / 2^bits, r a 32- or 64-bit draw,
  * the product and the sum rounded one after the other; -inf < low < high < +inf. Every value is
- * finite and in [low, high]: where high - low overflows, the map runs on low / 2 and high / 2 and
- * its values are doubled; where (high - low) / 2^bits is below the smallest normal number, a value
+ * finite and in [low, high], in every rounding mode: where high - low overflows (rounded to
+ * nearest, whatever the caller's mode), the map runs on low / 2 and high / 2 and its values are
+ * doubled; where (high - low) / 2^bits is below the smallest normal number, a value
  * is low + (r * (high - low)) / 2^bits; a value that rounding carries above high is high.
  * state and samples must not overlap. */
 ZEV_API zevStatus zevRandom_WELL1024a_GenerateUniform_S32fS32f_V32f_Acc32(zevRandom_WELL1024a* state, zev32f low, zev32f high, zev32f* samples, zevSize length);
