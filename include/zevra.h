@@ -17,6 +17,9 @@
  *   result carries is not fixed (builds with different compilers may differ there).
  * - Arrays, outputs and counter states may be at any address, unless a function checks its
  *   alignment (and then says so with zevStatusMisalignedPointer).
+ * - An output is either the very same array as an input (where a function says that it may be)
+ *   or does not overlap it: an output that overlaps an input shifted by some elements gives
+ *   different bits in different implementations.
  *
  * Initialisation
  * - Call zevLibrary_Init once, before other threads use the library. It identifies the processor
@@ -471,6 +474,15 @@ ZEV_API zevStatus zevCore_SumSquares_V64f_S64f(const zev64f* x, zev64f* result, 
  * chosen for, is measured against the exact function, correctly rounded, on the ranges named at
  * each function: its error there is at most the bound given, in ulps of the binade of the exact
  * value (2^-1074 for subnormal results). The special values named are exact.
+ *
+ * Floating-point modes: the bounds hold in the default mode only, round-to-nearest without
+ * flush-to-zero or denormals-are-zero. Every function computes in the caller's modes, which it
+ * neither reads nor changes, and in any mode the implementations that agree in the default one
+ * still give the same bits; but there the results are not bounded: sin(1.5707935039795053) is
+ * 1.0000000002448841 under FE_DOWNWARD, exp(-352.81191478192989) is 99189 ulp off under
+ * FE_UPWARD, and with flush-to-zero and denormals-are-zero (which any object built with
+ * -ffast-math sets when it is loaded) log(5e-324) is -inf, exp(-740) is 0 and, in
+ * zevCore_Add_V32fV32f_V32f, 1e-40f + 1e-40f is 0.
  *
  * Floating-point exception flags: no result depends on them, and no function reads or clears
  * one; the operations of its arithmetic may raise those named at each function. For a quiet NaN

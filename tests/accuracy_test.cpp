@@ -7,10 +7,15 @@
 // tan on the arguments where it cancels most.
 #include <gtest/gtest.h>
 
+#include <xmmintrin.h>
+
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -175,6 +180,114 @@ TEST(AccuracyBounds, HoldWhereTheyOnceBroke)
             EXPECT_LE(m.maxUlps, bound) << function.name << "(" << std::setprecision(17) << m.worst << "), "
                                         << implementation.name << ": " << static_cast<double>(m.maxUlps) << " ulp";
         }
+    }
+}
+
+// What the other floating-point modes do, as include/zevra.h and docs/accuracy.md say it in the
+// words below: each example holds on every row that runs here. The functions compute in the
+// caller's mode, where the reductions' rounding shifters round the wrong way or the subnormals
+// vanish; the bounds hold to nearest, without flush-to-zero or denormals-are-zero.
+constexpr unsigned flushToZero = 0x8000, denormalsAreZero = 0x0040; // MXCSR bits
+
+class InMode {
+public:
+    InMode(int rounding, unsigned mxcsr) : saved_(_mm_getcsr())
+    {
+        std::fesetround(rounding);
+        _mm_setcsr(_mm_getcsr() | mxcsr);
+    }
+    ~InMode() { _mm_setcsr(saved_); }
+    InMode(const InMode&) = delete;
+    InMode& operator=(const InMode&) = delete;
+
+private:
+    unsigned saved_;
+};
+
+struct ModeExample {
+    const char* words;
+    int rounding;
+    unsigned mxcsr;
+    Function function;
+    double x;
+    uint64_t result; // on every row
+    double ulps;     // its error, to the nearest integer; 0 where not measured
+};
+
+const ModeExample modeExamples[] = {
+    {"sin(1.5707935039795053) is 1.0000000002448841 under FE_DOWNWARD", FE_DOWNWARD, 0, Function::sin,
+     1.5707935039795053, 0x3FF000000010D40C, 0},
+    {"exp(-352.81191478192989) is 99189 ulp off under FE_UPWARD", FE_UPWARD, 0, Function::exp, -352.81191478192989,
+     0x202000002108A2FC, 99189},
+    {"log(5e-324) is -inf", FE_TONEAREST, flushToZero | denormalsAreZero, Function::log, 5e-324, 0xFFF0000000000000, 0},
+    {"exp(-740) is 0", FE_TONEAREST, flushToZero | denormalsAreZero, Function::exp, -740.0, 0, 0},
+};
+
+std::string fileText(const char* path)
+{
+    std::ifstream file(path);
+    EXPECT_TRUE(file) << "cannot read " << path;
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The text with every run of spaces and line breaks, and the " * " that starts a C comment's
+// next line, as one space: words that a line break may split.
+std::string flowed(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            while (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '*'))
+                ++i;
+            if (out.empty() || out.back() != ' ')
+                out += ' ';
+        } else if (!(text[i] == ' ' && !out.empty() && out.back() == ' ')) {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+TEST(FloatingPointModes, TheExamplesHoldOnEveryRowAsTheHeaderAndTheAccuracyDocumentSayThem)
+{
+    const std::string header = flowed(fileText(ZEVRA_HEADER_PATH)), document = flowed(fileText(ZEVRA_ACCURACY_DOCUMENT_PATH));
+    const auto stated = [&](const char* words) {
+        EXPECT_NE(header.find(words), std::string::npos) << "zevra.h does not say: " << words;
+        EXPECT_NE(document.find(words), std::string::npos) << "docs/accuracy.md does not say: " << words;
+    };
+    for (const ModeExample& example : modeExamples) {
+        stated(example.words);
+        const MathExport& function = exportOf(example.function);
+        const Input exact = exactValues(example.function, {example.x})[0];
+        for (const MathImplementation& implementation : implementationsOf(function)) {
+            if (!implementation.function)
+                continue;
+            alignas(64) double x[64], y[64];
+            for (double& value : x)
+                value = example.x;
+            {
+                const InMode mode(example.rounding, example.mxcsr);
+                implementation.function(x, y, std::size(x));
+            }
+            for (const double value : y)
+                EXPECT_EQ(std::bit_cast<uint64_t>(value), example.result) << implementation.name << ": " << example.words;
+            if (example.ulps) {
+                EXPECT_EQ(std::round(static_cast<double>(ulpsOff(exact, y[0]))), example.ulps) << implementation.name << ": " << example.words;
+            }
+        }
+    }
+    // With the same settings, in every row of the element-wise addition.
+    const char words[] = "1e-40f + 1e-40f is 0";
+    stated(words);
+    using Add = decltype(zevCore_Add_V32fV32f_V32f);
+    for (const auto& implementation : runnableImplementationsOf<Add>(zevra::tables::zevCore_Add_V32fV32f_V32f, nullptr)) {
+        std::vector<zev32f> a(100, 1e-40f), b(100, 1e-40f), sum(100, 1.0f);
+        {
+            const InMode mode(FE_TONEAREST, flushToZero | denormalsAreZero);
+            implementation.function(a.data(), b.data(), sum.data(), sum.size());
+        }
+        for (const zev32f value : sum)
+            EXPECT_EQ(std::bit_cast<uint32_t>(value), 0u) << implementation.name << ": " << words;
     }
 }
 

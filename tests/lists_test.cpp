@@ -82,6 +82,34 @@ TEST(MathFunctionList, ZevraHStatesEveryAssertedBoundAndItsRange)
     }
 }
 
+// The text with every run of spaces and line breaks, and the " * " that starts a C comment's
+// next line, as one space: words that a line break may split.
+std::string flowed(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            while (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '*'))
+                ++i;
+            if (out.empty() || out.back() != ' ')
+                out += ' ';
+        } else if (!(text[i] == ' ' && !out.empty() && out.back() == ' ')) {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// An output that overlaps an input shifted by some elements gets different bits from different
+// rows (their blocks read and write in different orders), so zevra.h forbids it in so many words.
+TEST(HeaderConventions, AnOutputIsTheSameArrayAsAnInputOrApartFromIt)
+{
+    const std::string header = flowed(fileText(ZEVRA_HEADER_PATH));
+    EXPECT_NE(header.find("An output is either the very same array as an input (where a function says that it may be) or "
+                          "does not overlap it"),
+              std::string::npos);
+}
+
 // The cells of a Markdown table row, "\|" read as a pipe.
 std::vector<std::string> cells(const std::string& line)
 {

@@ -183,7 +183,7 @@ struct Reduction {
 
 // The reduction of the arguments from large_reduction::THRESHOLD on, as math/large_reduction.cpp
 // states it, in arithmetic of its own (32-bit limbs, the 2/pi bits read one by one, the rounding
-// by the conversion of a 64-bit integer): with x = m 2^e, B the 192 bits of 2/pi of weight
+// in integers, whatever the rounding mode): with x = m 2^e, B the 192 bits of 2/pi of weight
 // 2^-(e-1) to 2^-(e+190) and P = m B modulo 2^192 (x 2/pi modulo 4 with 190 fraction bits), n is
 // P rounded to an integer (up from a half), F = P - n 2^190, A the leading 128 bits of |F|, and
 // r = A times pi/2 in 128 bits rounded once to a double. Only the constants are the library's
@@ -268,11 +268,13 @@ inline Reduction reduceLargeArgument(double x)
         bool sticky = (R[low / 32] & ((uint32_t(1) << (low % 32)) - 1)) != 0;
         for (int k = 0; k < low / 32; ++k)
             sticky = sticky || R[k] != 0;
-        // The conversion rounds to nearest, ties to even: the sticky bit below the round bit
-        // stands for everything below the 64 bits.
-        const double significand = double(leading64 | uint64_t(sticky));
+        // Rounded to 53 bits, to nearest, ties to even, whatever the caller's rounding mode: the
+        // sticky bit below the round bit stands for everything below the 64 bits. The significand
+        // (2^53 after a carry) and the scaling are exact.
+        const uint64_t bits64 = leading64 | uint64_t(sticky), dropped = bits64 & 0x7FF;
+        const uint64_t significand = (bits64 >> 11) + (dropped > 0x400 || (dropped == 0x400 && (bits64 >> 11 & 1)));
         // |f| = |F| 2^-190, |F| = A 2^(top - 127), pi/2 = PI_OVER_2 2^-127.
-        r = std::ldexp(significand, low + (top - 127) - 190 - 127);
+        r = std::ldexp(double(significand), low + 11 + (top - 127) - 190 - 127);
     }
     const bool negativeX = X >> 63;
     return {negativeX ? (4 - n) & 3 : n & 3, negative != negativeX ? -r : r, 0.0};
