@@ -160,7 +160,7 @@ bool nearMultiple(double t, double r)
 {
     const double p2 = (t - SHIFT) * trigonometric::P2;
     const auto exponentField = [](double v) { return std::bit_cast<double>(std::bit_cast<uint64_t>(v) & EXP_MASK); };
-    return exponentField(r) < exponentField(p2) * NEAR_MULTIPLE;
+    return exponentField(r) < (exponentField(p2) - NEAR_MULTIPLE_FLOOR) * NEAR_MULTIPLE;
 }
 
 } // namespace

@@ -11,14 +11,18 @@
 // argument is reduced here.
 //
 // Below THRESHOLD the second product p2 = n * P2 is rounded for most n from 2^15 on (P2 has 38
-// significant bits), by up to 2^-53 |p2|, and so is r = x - n pi/2 by as much. Beside an r of
-// 8 |p2| or more that is at most 1/8 of a unit in r's last place, and r is within 0.625 units of
-// x - n pi/2 (the error of the other parts is far smaller); but the doubles nearest to a multiple
-// of pi/2 have an r far smaller than p2, and lose the bits of r that p2's rounding covers
-// (sin(338380.94471825665) was 4.9 ulp off, tan(340770.12593122164) 27.9 ulp). So an argument
-// whose r has an exponent less than p2's plus 4 (|r| < 2^(e + 4) <= 16 |p2| for 2^e <= |p2|,
-// which holds for every |r| < 8 |p2|) is reduced here too. Exponent fields are compared as
-// doubles: exact, whatever the rounding mode, and no NaN among them (a NaN's is +inf).
+// significant bits), by up to half its last place, and so is r = x - n pi/2 by as much. Beside an
+// r whose exponent is at least p2's plus 4 that is at most 1/32 of a unit in r's last place, and r
+// is within 0.5 + 1/32 units of x - n pi/2 (the error of the other parts is far smaller); but the
+// doubles nearest to a multiple of pi/2 have an r far smaller than p2, and lose the bits of r that
+// p2's rounding covers (sin(338380.94471825665) was 4.9 ulp off, tan(340770.12593122164) 27.9
+// ulp). So an argument is reduced here too where, with 2^e and 2^f the exponent fields of r and
+// p2 as doubles (2^e <= |r| < 2^(e + 1)), 2^e < NEAR_MULTIPLE (2^f - NEAR_MULTIPLE_FLOOR): for
+// 2^f from 2^-24 on that bound is at least 2^(f + 4), at most 2^(f + 5); below, where |n| < 23255
+// and p2 is exact (|x| < 36527), it is zero or less and holds for no r. The doubles nearest to a
+// multiple below that lose no more than a hundredth of a unit in the last place of r to the other
+// parts (the search for the worst arguments measures all of them). The exponent fields are
+// compared as doubles: exact, whatever the rounding mode, and no NaN among them (a NaN's is +inf).
 #pragma once
 
 #include <cstddef>
@@ -36,9 +40,12 @@ inline constexpr double THRESHOLD = fromBits(THRESHOLD_BITS);
 // that of 2^19, THRESHOLD's, the argument is below THRESHOLD and not a NaN or an infinity either.
 inline constexpr double SCREEN = 0x1p19;
 
-// NEAR_MULTIPLE: r is reduced here if its exponent field, as a double (2^e for 2^e <= |r|),
-// is below that of p2 times NEAR_MULTIPLE.
-inline constexpr double NEAR_MULTIPLE = 16.0;
+inline constexpr double NEAR_MULTIPLE = 32.0;
+inline constexpr double NEAR_MULTIPLE_FLOOR = 0x1p-25;
+
+// The lanes find no argument near a multiple of pi/2 below NEAR_MULTIPLE_SCREEN (and none is near
+// there, where p2 is below 2^-24): a block of arguments below it is not checked.
+inline constexpr double NEAR_MULTIPLE_SCREEN = 0x1p9;
 
 // For each of the count lanes whose x is finite and either at least THRESHOLD in magnitude or,
 // by the three-part reduction's t (SHIFT + n) and r that the lane holds, nearer to a multiple of

@@ -42,14 +42,24 @@ struct Blocks {
 };
 
 // A path may compute some arguments another way, as sin and tan reduce their large arguments and
-// those nearest to a multiple of pi/2: anyLarge(in) says whether N vectors may hold a large one,
-// arithmetic(in, out) is false where they hold one that its own arithmetic finds it cannot
-// compute (and out is then of no use), and arithmetic<true>(in, out) computes them that way. A
-// block for which anyLarge() holds or arithmetic() is false is done element by element, each
-// element checked on its own; the other blocks pay the checks and two branches, and their
-// arithmetic stays what it is without such arguments.
+// those nearest to a multiple of pi/2: reach(in) says what N vectors need (Reach, in
+// math/constants.h), arithmetic<Reach::checked>(in, out) is false where they hold an argument
+// that the arithmetic finds it cannot compute (out is then of no use), and
+// arithmetic<Reach::exact>(in, out) computes such arguments the other way. A block that needs the
+// other way is done element by element, each element checked on its own; the other blocks pay the
+// checks and a branch or two, and their arithmetic stays what it is without such arguments.
 template <class Path, std::size_t N>
-concept HasLargeArguments = requires(const typename Path::D (&in)[N]) { Path::anyLarge(in); };
+concept HasOtherArguments = requires(const typename Path::D (&in)[N]) { Path::reach(in); };
+
+// Path's arithmetic where reach() holds it for Reach::ordinary or Reach::checked; false where the
+// vectors need the other way.
+template <class Path, std::size_t N>
+ZEVRA_ALWAYS_INLINE bool ownArithmetic(Reach reach, const typename Path::D (&in)[N], typename Path::D (&out)[N])
+{
+    if (reach == Reach::ordinary)
+        return Path::template arithmetic<Reach::ordinary>(in, out);
+    return reach == Reach::checked && Path::template arithmetic<Reach::checked>(in, out);
+}
 
 // One element in the first lane of a vector, loaded and stored as bytes, so at any address.
 template <class Path>
@@ -60,9 +70,9 @@ ZEVRA_ALWAYS_INLINE void oneElement(const zev64f* x, zev64f* result)
     typename L::D out[1];
     // A large argument goes the other way only: what the first would compute for it (and the
     // flags that would raise) is of no use.
-    if constexpr (HasLargeArguments<Path, 1>) {
-        if (Path::anyLarge(in) || !Path::arithmetic(in, out)) [[unlikely]]
-            Path::template arithmetic<true>(in, out);
+    if constexpr (HasOtherArguments<Path, 1>) {
+        if (!ownArithmetic<Path>(Path::reach(in), in, out)) [[unlikely]]
+            Path::template arithmetic<Reach::exact>(in, out);
     } else {
         Path::arithmetic(in, out);
     }
@@ -90,11 +100,11 @@ ZEVRA_ALWAYS_INLINE void vectors(const zev64f* x, zev64f* result)
     ZEVRA_EACH_REGISTER
     for (std::size_t v = 0; v < N; ++v)
         in[v] = L::loadAligned(x + v * lanes);
-    if constexpr (HasLargeArguments<Main, N>) {
+    if constexpr (HasOtherArguments<Main, N>) {
         // Element by element in Main's lanes, whose results are Single's: finding Single's
         // scalar constants in the loop, GCC would load the blocks' vector constants by
         // broadcasting those, an instruction more for each. The inputs are read again from x.
-        if (Main::anyLarge(in) || !Main::arithmetic(in, out)) [[unlikely]] {
+        if (!ownArithmetic<Main>(Main::reach(in), in, out)) [[unlikely]] {
             for (std::size_t i = 0; i < block; ++i)
                 oneElement<Main>(x + i, result + i);
             return;
@@ -117,8 +127,8 @@ ZEVRA_ALWAYS_INLINE void vectors(const zev64f* x, zev64f* result)
 }
 
 // Main computes the blocks, Single the head and the tail (or Main the tail too, paddedTail; and
-// Main one lane at a time the elements of the blocks that hold a large argument,
-// HasLargeArguments). With a length of 0 nothing is touched. An input whose address is not a
+// Main one lane at a time the elements of the blocks that need the other way,
+// HasOtherArguments). With a length of 0 nothing is touched. An input whose address is not a
 // multiple of 8 never reaches the boundary and is done entirely in the head. A block is read in
 // full before any of its results is written, and the inputs that special() looks at are read
 // again from the array just before each vector is stored, so the result may be the input array

@@ -9,12 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "library/dispatch_tables.h"
 #include "math/functions.h"
 #include "measure/fma3_twins.h"
 #include "measure/implementations.h"
+#include "measure/worst_inputs.h"
 #include "zevra.h"
 
 namespace zevra::measure {
@@ -102,6 +104,32 @@ inline double boundAt(Function function, double x)
         if (range.function == function && range.bound && contains(range, x) && (bound == 0 || range.bound < bound))
             bound = range.bound;
     return bound;
+}
+
+// The worst arguments that tools/zevra-accuracy-search found, per range and implementation
+// (measure/worst_inputs.h, which it writes): each with its range's label and the error the search
+// measured in the implementation named.
+struct WorstInput {
+    Function function;
+    const char* range;
+    const char* implementation;
+    double x;
+    double ulps;
+};
+
+inline constexpr WorstInput worstInputs[] = {
+#define ZEVRA_WORST_INPUT(function, range, implementation, x, ulps) {Function::function, range, implementation, x, ulps},
+    ZEVRA_MATH_WORST_INPUTS(ZEVRA_WORST_INPUT)
+#undef ZEVRA_WORST_INPUT
+};
+
+// The range of a function with a label; null if there is none.
+inline const Range* rangeNamed(Function function, const char* label)
+{
+    for (const Range& range : ranges)
+        if (range.function == function && std::string_view(range.label) == label)
+            return &range;
+    return nullptr;
 }
 
 // A function's first range, where it does its ordinary work.

@@ -183,6 +183,48 @@ TEST(AccuracyBounds, HoldWhereTheyOnceBroke)
     }
 }
 
+// The worst arguments the search found (measure/worst_inputs.h, tools/zevra-accuracy-search), on
+// every implementation that runs here: each within the bound of its range and of every other
+// range that holds it, and in the portable implementation, whose bits are the same on every
+// processor, with the error the search measured (to its three decimals), so that the table stays
+// that of the arithmetic as it is.
+TEST(AccuracyBounds, HoldOnTheWorstArgumentsTheSearchFound)
+{
+    for (const MathExport& function : mathExports) {
+        std::vector<double> xs;
+        for (const WorstInput& worst : worstInputs)
+            if (worst.function == function.function) {
+                const Range* range = rangeNamed(worst.function, worst.range);
+                ASSERT_NE(range, nullptr) << function.name << ": no range " << worst.range << " (rerun the search)";
+                EXPECT_TRUE(contains(*range, worst.x)) << function.name << "(" << hex(worst.x) << ") is not in " << worst.range;
+                xs.push_back(worst.x);
+            }
+        ASSERT_FALSE(xs.empty()) << function.name << " has no worst arguments (rerun the search)";
+        const std::vector<Input> inputs = exactValues(function.function, xs);
+        const std::vector<MathImplementation> implementations = implementationsOf(function); // the portable one first
+        for (const MathImplementation& implementation : implementations) {
+            if (!implementation.function)
+                continue;
+            std::vector<double> errors;
+            measure(inputs, implementation.function, &errors);
+            std::size_t i = 0;
+            for (const WorstInput& worst : worstInputs) {
+                if (worst.function != function.function)
+                    continue;
+                EXPECT_LE(errors[i], boundAt(worst.function, worst.x))
+                    << function.name << "(" << std::setprecision(17) << worst.x << "), " << implementation.name << ": "
+                    << errors[i] << " ulp";
+                if (&implementation == &implementations[0] && implementation.name == worst.implementation) {
+                    EXPECT_NEAR(errors[i], worst.ulps, 0.0006) << function.name << "(" << std::setprecision(17) << worst.x
+                                                               << "), " << implementation.name << ": the search measured "
+                                                               << worst.ulps << " ulp";
+                }
+                ++i;
+            }
+        }
+    }
+}
+
 // What the other floating-point modes do, as include/zevra.h and docs/accuracy.md say it in the
 // words below: each example holds on every row that runs here. The functions compute in the
 // caller's mode, where the reductions' rounding shifters round the wrong way or the subnormals

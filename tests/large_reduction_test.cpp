@@ -48,9 +48,10 @@ TEST(LargeReduction, BeginsWhereTheFirstProductOfTheThreePartReductionIsFirstRou
 // reduceLanes sets t to SHIFT + n modulo 4 and r to the reduced argument for the finite lanes of
 // THRESHOLD and above and for those that the three-part reduction leaves too near a multiple of
 // pi/2, as the model reduces them, and leaves every other lane as the three-part reduction left
-// it. Among the lanes below THRESHOLD: the doubles nearest to pi/2 and to 215420 pi/2 (whose sine
-// was 4.9 ulp off), a double 2^-14 from 215420 pi/2, where r is 110 times the second product,
-// which keeps it, and ordinary arguments.
+// it. Among the lanes below THRESHOLD: the double nearest to 215420 pi/2 (whose sine was 4.9 ulp
+// off), a double 2^-14 from it, where r is 110 times the second product, which keeps it, the
+// double nearest to pi/2, whose second product is exact (and far below 2^-24), and ordinary
+// arguments.
 TEST(LargeReduction, ReducesTheLanesFromTheThresholdOnAndThoseNearAMultipleAndNoOthers)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
@@ -72,8 +73,7 @@ TEST(LargeReduction, ReducesTheLanesFromTheThresholdOnAndThoseNearAMultipleAndNo
     std::size_t nearBelowThreshold = 0;
     for (std::size_t i = 0; i < x.size(); ++i) {
         const bool reduced = models::reducedExactly(x[i]);
-        EXPECT_EQ(reduced, std::isfinite(x[i]) && (std::fabs(x[i]) >= large::THRESHOLD || std::fabs(std::fabs(x[i]) - 1.5707963267948966) == 0 ||
-                                                    std::fabs(x[i]) == near))
+        EXPECT_EQ(reduced, std::isfinite(x[i]) && (std::fabs(x[i]) >= large::THRESHOLD || std::fabs(x[i]) == near))
             << std::hex << bits(x[i]);
         if (!reduced) {
             EXPECT_EQ(bits(t[i]), bits(threePartT[i])) << std::hex << bits(x[i]);
@@ -86,7 +86,7 @@ TEST(LargeReduction, ReducesTheLanesFromTheThresholdOnAndThoseNearAMultipleAndNo
         EXPECT_EQ(bits(r[i]), bits(wanted.r)) << std::hex << bits(x[i]);
         EXPECT_LE(std::fabs(r[i]), 0.7853981633974484) << std::hex << bits(x[i]);
     }
-    EXPECT_EQ(nearBelowThreshold, 4u);
+    EXPECT_EQ(nearBelowThreshold, 2u);
 }
 
 } // namespace

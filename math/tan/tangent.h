@@ -44,16 +44,16 @@ struct Tangent {
     using Lanes = L;
     using D = typename L::D;
 
-    // With large, the arguments at or above large_reduction::THRESHOLD and those too near a
-    // multiple of pi/2 for the three-part reduction are reduced exactly, and the result is true.
-    // Without, every argument is reduced in three parts, and the result is false (y left
-    // unfinished) if one was too near. walk() computes with large, one element at a time, where
-    // anyLarge() holds or the result is false, and without elsewhere.
-    template <bool large = false, std::size_t N>
+    // With Reach::exact, the arguments at or above large_reduction::THRESHOLD and those too near
+    // a multiple of pi/2 for the three-part reduction are reduced exactly. Otherwise every
+    // argument is reduced in three parts; with Reach::checked the result is false (y left
+    // unfinished) if one was too near. walk() computes with what reach() says, and one element at
+    // a time with Reach::exact where that is exact or the result false.
+    template <Reach reach = Reach::ordinary, std::size_t N>
     ZEVRA_ALWAYS_INLINE static bool arithmetic(const D (&x)[N], D (&y)[N])
     {
         D t[N], c[N], s[N];
-        if (!QuarterPeriods<L>::template evaluate<large>(x, t, c, s)) [[unlikely]]
+        if (!QuarterPeriods<L>::template evaluate<reach>(x, t, c, s)) [[unlikely]]
             return false;
         if constexpr (variant.division == tan::Division::correctlyRounded) {
             ZEVRA_EACH_REGISTER
@@ -81,9 +81,9 @@ struct Tangent {
     ZEVRA_ALWAYS_INLINE static D special(D, D y) { return y; }
 
     template <std::size_t N>
-    ZEVRA_ALWAYS_INLINE static bool anyLarge(const D (&x)[N])
+    ZEVRA_ALWAYS_INLINE static Reach reach(const D (&x)[N])
     {
-        return QuarterPeriods<L>::anyLarge(x);
+        return QuarterPeriods<L>::reach(x);
     }
 
 private:

@@ -306,8 +306,9 @@ inline ThreeParts reduceInThreeParts(double x)
 }
 
 // Whether x is reduced as the large arguments are: from LARGE_THRESHOLD_BITS on, and below it
-// where the three-part reduction leaves r with a binary exponent less than that of its rounded
-// second product plus 4 (never for k = 0, where p2 is zero).
+// where the three-part reduction leaves r with a binary exponent e and its rounded second product
+// p2 one of f with 2^e < 32 (2^f - 2^-25): e < f + 4 for f = -24, e < f + 5 from there up, and
+// never for smaller p2 (k below 23255, and k = 0, where p2 is zero).
 inline bool reducedExactly(double x)
 {
     if (!std::isfinite(x))
@@ -315,7 +316,8 @@ inline bool reducedExactly(double x)
     if ((toBits(x) & ~toBits(-0.0)) >= LARGE_THRESHOLD_BITS)
         return true;
     const ThreeParts three = reduceInThreeParts(x);
-    return three.p2 != 0 && std::ilogb(three.r) < std::ilogb(three.p2) + 4;
+    const auto power = [](double v) { return v == 0 ? 0.0 : std::ldexp(1.0, std::ilogb(v)); };
+    return power(three.r) < 32 * (power(three.p2) - 0x1p-25);
 }
 
 inline Reduction reduceQuarterPeriods(double x)
