@@ -16,9 +16,9 @@
 // And two sets of sin and tan's arguments are not drawn but enumerated, each measured against MPFR:
 // - near multiples of pi/2: for every k from 1 to 333772 (up to the threshold of the exact
 //   reduction) the two doubles nearest to k pi/2 on either side, which the three-part reduction
-//   leaves to the exact one, and the doubles just past that, where the three-part reduction keeps
-//   its r: its first doubles, and doubles drawn from the binade of r there, where the rounding of
-//   the second part's product weighs most;
+//   leaves to the exact one from k = 23255 on, and the doubles around where it keeps its r again:
+//   those on either side of that edge, and doubles drawn from the binades of r there, where the
+//   rounding of the second part's product weighs most;
 // - the doubles of every binade from 2^-1 up that come closest to a multiple of pi/2, with their
 //   neighbours (measure/closest_approach.h).
 //
@@ -191,9 +191,9 @@ constexpr int64_t lastThreePartK = 333772;
 constexpr int64_t kPerChunk = 1024;
 
 // The doubles around k pi/2 for the ks of the chunk: the two nearest on either side; and where r
-// leaves the exact reduction to the three-part one, from 2^(e + 4) on for 2^e <= |k P2|
-// (math/large_reduction.h): the first doubles there and doubles drawn from that binade of r. For
-// every sixteenth k the same below -k pi/2.
+// leaves the exact reduction to the three-part one, at 2^(f + 4) or 2^(f + 5) for p2 = k P2 in
+// [2^f, 2^(f + 1)) (math/large_reduction.h): the doubles on either side of both, and doubles drawn
+// from the two binades of r from 2^(f + 4) on. For every sixteenth k the same below -k pi/2.
 void nearMultiples(uint64_t chunk, std::vector<double>& xs)
 {
     Random random(0x6e6561724d756c74 ^ chunk);
@@ -207,18 +207,18 @@ void nearMultiples(uint64_t chunk, std::vector<double>& xs)
         const double below = mpfr_get_d(multiple, MPFR_RNDD), above = std::nextafter(below, INFINITY);
         std::vector<double> around = {std::nextafter(below, 0.0), below, above, std::nextafter(above, INFINITY)};
         const double p2 = double(k) * zevra::math::trigonometric::P2;
-        const int e = std::ilogb(p2) + 4; // r from 2^e on is the three-part reduction's
-        for (const int side : {1, -1}) {
-            mpfr_set_d(y, std::ldexp(double(side), e), MPFR_RNDN);
-            mpfr_add(y, multiple, y, MPFR_RNDN);
-            const double edge = mpfr_get_d(y, side > 0 ? MPFR_RNDU : MPFR_RNDD);
-            around.insert(around.end(), {std::nextafter(edge, -side * INFINITY), edge, std::nextafter(edge, side * INFINITY)});
-            for (int i = 0; i < 4; ++i) {
-                mpfr_set_d(y, std::ldexp(side * (1 + uniform(random)), e), MPFR_RNDN);
+        for (const int e : {std::ilogb(p2) + 4, std::ilogb(p2) + 5})
+            for (const int side : {1, -1}) {
+                mpfr_set_d(y, std::ldexp(double(side), e), MPFR_RNDN);
                 mpfr_add(y, multiple, y, MPFR_RNDN);
-                around.push_back(mpfr_get_d(y, MPFR_RNDN));
+                const double edge = mpfr_get_d(y, side > 0 ? MPFR_RNDU : MPFR_RNDD);
+                around.insert(around.end(), {std::nextafter(edge, -side * INFINITY), edge, std::nextafter(edge, side * INFINITY)});
+                for (int i = 0; i < 4; ++i) {
+                    mpfr_set_d(y, std::ldexp(side * (1 + uniform(random)), e), MPFR_RNDN);
+                    mpfr_add(y, multiple, y, MPFR_RNDN);
+                    around.push_back(mpfr_get_d(y, MPFR_RNDN));
+                }
             }
-        }
         for (const double x : around) {
             xs.push_back(x);
             if (k % 16 == 0)
