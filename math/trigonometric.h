@@ -54,8 +54,14 @@ struct QuarterPeriods {
     {
         using namespace trigonometric;
         using large_reduction::NEAR_MULTIPLE, large_reduction::NEAR_MULTIPLE_FLOOR;
-        const D exponents = shared<L, N>(L::constantBits(EXP_MASK));
-        const D floor = shared<L, N>(L::constant(NEAR_MULTIPLE_FLOOR)), factor = shared<L, N>(L::constant(NEAR_MULTIPLE));
+        // The test's constants, in registers for the block, only where it is made: a shared
+        // constant is there whether it is used or not.
+        [[maybe_unused]] D exponents, floor, factor;
+        if constexpr (reach == Reach::checked) {
+            exponents = shared<L, N>(L::constantBits(EXP_MASK));
+            floor = shared<L, N>(L::constant(NEAR_MULTIPLE_FLOOR));
+            factor = shared<L, N>(L::constant(NEAR_MULTIPLE));
+        }
         typename L::Mask near{};
         ZEVRA_EACH_REGISTER
         for (std::size_t v = 0; v < N; ++v) {
