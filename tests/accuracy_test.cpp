@@ -7,15 +7,11 @@
 // tan on the arguments where it cancels most.
 #include <gtest/gtest.h>
 
-#include <xmmintrin.h>
-
 #include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iomanip>
-#include <iterator>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -25,6 +21,8 @@
 #include "math/large_reduction.h"
 #include "measure/accuracy.h"
 #include "measure/closest_approach.h"
+#include "tests/support/documents.h"
+#include "tests/support/floating_point_modes.h"
 
 namespace zevra::measure {
 void PrintTo(Function function, std::ostream* out) { *out << exportOf(function).name; }
@@ -33,6 +31,7 @@ void PrintTo(Function function, std::ostream* out) { *out << exportOf(function).
 namespace {
 using namespace zevra::measure;
 using namespace zevra::measure::accuracy;
+using zevra::test::DENORMALS_ARE_ZERO, zevra::test::FLUSH_TO_ZERO, zevra::test::fileText, zevra::test::flowed;
 
 constexpr double smallestSubnormal = std::numeric_limits<double>::denorm_min();
 
@@ -229,23 +228,6 @@ TEST(AccuracyBounds, HoldOnTheWorstArgumentsTheSearchFound)
 // words below: each example holds on every row that runs here. The functions compute in the
 // caller's mode, where the reductions' rounding shifters round the wrong way or the subnormals
 // vanish; the bounds hold to nearest, without flush-to-zero or denormals-are-zero.
-constexpr unsigned flushToZero = 0x8000, denormalsAreZero = 0x0040; // MXCSR bits
-
-class InMode {
-public:
-    InMode(int rounding, unsigned mxcsr) : saved_(_mm_getcsr())
-    {
-        std::fesetround(rounding);
-        _mm_setcsr(_mm_getcsr() | mxcsr);
-    }
-    ~InMode() { _mm_setcsr(saved_); }
-    InMode(const InMode&) = delete;
-    InMode& operator=(const InMode&) = delete;
-
-private:
-    unsigned saved_;
-};
-
 struct ModeExample {
     const char* words;
     int rounding;
@@ -261,34 +243,9 @@ const ModeExample modeExamples[] = {
      1.5707935039795053, 0x3FF000000010D40C, 0},
     {"exp(-352.81191478192989) is 99189 ulp off under FE_UPWARD", FE_UPWARD, 0, Function::exp, -352.81191478192989,
      0x202000002108A2FC, 99189},
-    {"log(5e-324) is -inf", FE_TONEAREST, flushToZero | denormalsAreZero, Function::log, 5e-324, 0xFFF0000000000000, 0},
-    {"exp(-740) is 0", FE_TONEAREST, flushToZero | denormalsAreZero, Function::exp, -740.0, 0, 0},
+    {"log(5e-324) is -inf", FE_TONEAREST, FLUSH_TO_ZERO | DENORMALS_ARE_ZERO, Function::log, 5e-324, 0xFFF0000000000000, 0},
+    {"exp(-740) is 0", FE_TONEAREST, FLUSH_TO_ZERO | DENORMALS_ARE_ZERO, Function::exp, -740.0, 0, 0},
 };
-
-std::string fileText(const char* path)
-{
-    std::ifstream file(path);
-    EXPECT_TRUE(file) << "cannot read " << path;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// The text with every run of spaces and line breaks, and the " * " that starts a C comment's
-// next line, as one space: words that a line break may split.
-std::string flowed(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            while (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '*'))
-                ++i;
-            if (out.empty() || out.back() != ' ')
-                out += ' ';
-        } else if (!(text[i] == ' ' && !out.empty() && out.back() == ' ')) {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 TEST(FloatingPointModes, TheExamplesHoldOnEveryRowAsTheHeaderAndTheAccuracyDocumentSayThem)
 {
@@ -308,7 +265,7 @@ TEST(FloatingPointModes, TheExamplesHoldOnEveryRowAsTheHeaderAndTheAccuracyDocum
             for (double& value : x)
                 value = example.x;
             {
-                const InMode mode(example.rounding, example.mxcsr);
+                const zevra::test::InMode mode(example.rounding, example.mxcsr);
                 implementation.function(x, y, std::size(x));
             }
             for (const double value : y)
@@ -325,7 +282,7 @@ TEST(FloatingPointModes, TheExamplesHoldOnEveryRowAsTheHeaderAndTheAccuracyDocum
     for (const auto& implementation : runnableImplementationsOf<Add>(zevra::tables::zevCore_Add_V32fV32f_V32f, nullptr)) {
         std::vector<zev32f> a(100, 1e-40f), b(100, 1e-40f), sum(100, 1.0f);
         {
-            const InMode mode(FE_TONEAREST, flushToZero | denormalsAreZero);
+            const zevra::test::InMode mode(FE_TONEAREST, FLUSH_TO_ZERO | DENORMALS_ARE_ZERO);
             implementation.function(a.data(), b.data(), sum.data(), sum.size());
         }
         for (const zev32f value : sum)
@@ -341,15 +298,15 @@ std::vector<Function> everyFunction()
     return functions;
 }
 
-// The doubles of every binade from large_reduction::THRESHOLD up that come closest to a multiple of
-// pi/2, with their neighbours and negations, and the ends of the range.
+// The doubles of every binade from 2^-1 up that come closest to a multiple of pi/2, with their
+// neighbours and negations, and the ends of the exact reduction's range.
 std::vector<double> hardestArguments()
 {
     namespace large = zevra::math::large_reduction;
     std::vector<double> xs = {large::THRESHOLD, std::nextafter(large::THRESHOLD, 0.0), std::numeric_limits<double>::max()};
-    for (const zevra::measure::Approach& approach : zevra::measure::closestApproaches(-33, 971)) {
+    for (const zevra::measure::Approach& approach : zevra::measure::closestApproaches(-53, 971)) {
         const double x = std::ldexp(double(approach.q), approach.exponent);
-        if (x < large::THRESHOLD)
+        if (x < 0.5)
             continue;
         for (const double near : {x, std::nextafter(x, 0.0), std::nextafter(x, INFINITY)})
             if (std::isfinite(near))
@@ -358,21 +315,25 @@ std::vector<double> hardestArguments()
     return xs;
 }
 
-// sin and tan within their bounds of the large ranges where the reduction cancels most: a result
-// of 2^-61 or so from an argument of up to 2^1024 has all its bits right.
+// sin and tan within their bounds where the reduction cancels most: a result of 2^-61 or so from an
+// argument of up to 2^1024 has all its bits right, and below the exact reduction's threshold the
+// three-part reduction leaves these arguments to it or gets them right itself.
 TEST(LargeArguments, SinAndTanStayWithinTheirBoundsWhereTheReductionCancelsMost)
 {
     const std::vector<double> xs = hardestArguments();
-    for (const auto& [function, bound] : {std::pair{Function::sin, 1.5}, std::pair{Function::tan, 3.5}}) {
+    for (const Function function : {Function::sin, Function::tan}) {
         const std::vector<Input> inputs = exactValues(function, xs);
         for (const MathImplementation& implementation : implementationsOf(exportOf(function))) {
             if (!implementation.function)
                 continue;
-            const Measurement m = measure(inputs, implementation.function);
+            std::vector<double> errors;
+            const Measurement m = measure(inputs, implementation.function, &errors);
             std::printf("%s on the %zu hardest arguments, %-28s max %8.3Lg  mean %8.3Lg ulp\n", exportOf(function).name,
                         xs.size(), implementation.name.c_str(), m.maxUlps, m.meanUlps());
             EXPECT_EQ(m.measured, xs.size());
-            EXPECT_LE(m.maxUlps, bound) << exportOf(function).name << ", " << implementation.name << ": f(" << hex(m.worst) << ")";
+            for (std::size_t i = 0; i < xs.size(); ++i)
+                EXPECT_LE(errors[i], boundAt(function, xs[i])) << exportOf(function).name << ", " << implementation.name
+                                                                << ": f(" << hex(xs[i]) << ")";
         }
     }
 }

@@ -7,8 +7,6 @@
 // and docs/accuracy.md give them.)
 #include <gtest/gtest.h>
 
-#include <xmmintrin.h>
-
 #include <bit>
 #include <cfenv>
 #include <cmath>
@@ -17,20 +15,19 @@
 #include <cstring>
 #include <iterator>
 #include <random>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "library/dispatch_tables.h"
 #include "measure/implementations.h"
+#include "tests/support/floating_point_modes.h"
 #include "tests/support/math_inputs.h"
 #include "tests/support/math_row_models.h"
 #include "zevra.h"
 
 namespace {
 using namespace zevra::test;
-
-constexpr unsigned FLUSH_TO_ZERO = 0x8000, DENORMALS_ARE_ZERO = 0x0040; // MXCSR bits
 
 struct Mode {
     const char* name;
@@ -47,22 +44,6 @@ const Mode modes[] = {
     {"denormals are zero", FE_TONEAREST, DENORMALS_ARE_ZERO},
     {"flush to zero, denormals are zero", FE_TONEAREST, FLUSH_TO_ZERO | DENORMALS_ARE_ZERO},
     {"downward, flush to zero, denormals are zero", FE_DOWNWARD, FLUSH_TO_ZERO | DENORMALS_ARE_ZERO},
-};
-
-// The mode for the lifetime of the object; the default one again after it.
-class InMode {
-public:
-    explicit InMode(const Mode& mode) : saved_(_mm_getcsr())
-    {
-        std::fesetround(mode.rounding);
-        _mm_setcsr(_mm_getcsr() | mode.mxcsr);
-    }
-    ~InMode() { _mm_setcsr(saved_); }
-    InMode(const InMode&) = delete;
-    InMode& operator=(const InMode&) = delete;
-
-private:
-    unsigned saved_;
 };
 
 uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
@@ -94,7 +75,7 @@ TEST(FloatingPointModes, EveryMathRowComputesAsItsModelInEveryMode)
         for (const Mode& mode : modes) {
             std::vector<double> inBlocks(length), alone(inputs.size()), wantedInBlocks(length), wantedAlone(inputs.size());
             {
-                InMode in(mode);
+                InMode in(mode.rounding, mode.mxcsr);
                 std::copy(inputs.begin(), inputs.begin() + long(length), x);
                 row.function(x, y, length);
                 std::copy(y, y + length, inBlocks.begin());
@@ -151,7 +132,7 @@ void checkCoreRows(const char* name, const zevra::DispatchEntry<Function>* table
     const auto implementations = zevra::measure::runnableImplementationsOf<Function>(table, nullptr);
     for (const Mode& mode : modes) {
         std::vector<T> portable(a.size()), got(a.size());
-        InMode in(mode);
+        InMode in(mode.rounding, mode.mxcsr);
         ASSERT_EQ(call(implementations[0].function, portable.data()), zevStatusOk);
         for (std::size_t k = 1; k < implementations.size(); ++k) {
             ASSERT_EQ(call(implementations[k].function, got.data()), zevStatusOk);

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,17 +16,12 @@
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
 #include "measure/math_functions.h"
+#include "tests/support/documents.h"
 #include "tests/support/pattern.h"
 
 namespace {
 using namespace zevra::measure;
-
-std::string fileText(const char* path)
-{
-    std::ifstream file(path);
-    EXPECT_TRUE(file) << "cannot read " << path;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using zevra::test::fileText, zevra::test::flowed;
 
 std::string boundText(double bound)
 {
@@ -82,24 +75,6 @@ TEST(MathFunctionList, ZevraHStatesEveryAssertedBoundAndItsRange)
         }
         EXPECT_GT(asserted, 0) << function.exportName << " has no range with an asserted bound in math/functions.h";
     }
-}
-
-// The text with every run of spaces and line breaks, and the " * " that starts a C comment's
-// next line, as one space: words that a line break may split.
-std::string flowed(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            while (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '*'))
-                ++i;
-            if (out.empty() || out.back() != ' ')
-                out += ' ';
-        } else if (!(text[i] == ' ' && !out.empty() && out.back() == ' ')) {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 // An output that overlaps an input shifted by some elements gets different bits from different
