@@ -16,13 +16,18 @@
 // element to the plain loop.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "base/computational_exports.h"
 #include "base/memory.h"
 #include "base/streaming.h"
+#include "base/target.h"
 #include "core/element_ops.h"
-#include "core/elementwise_functions.h"
 #include "zevra.h"
 
-namespace zevra::core {
+namespace zevra::core::inline ZEVRA_TARGET {
 
 struct PlainLoop {
     // How many leading elements were done: none.
@@ -107,28 +112,90 @@ ZEVRA_ALWAYS_INLINE zevStatus elementwise(Output* result, zevSize length, const 
     return zevStatusOk;
 }
 
+// A generation whose registers can go to memory without the cache straight from its vector loop
+// says so in its VectorPhase: streamBytes, the bytes of its vectors; load(p), a vector of the
+// elements at p, any address; and stream(p, v), the non-temporal store of v to an address aligned
+// to its size. Its streamed Add, Subtract and Multiply of floating-point elements then compute
+// whole vectors and store each as it is, a whole line at a time, where the chunks through a buffer
+// take two passes over every byte and 16-byte stores (0.86 of a streaming loop's bandwidth on a
+// Zen 5, Add V64f at 4 M elements).
+template <class VectorPhase, class Input, class Output>
+concept StreamsFromRegisters = std::is_floating_point_v<Input> && std::is_same_v<Input, Output> &&
+                               requires { VectorPhase::streamBytes; };
+
+template <class Operation, class V>
+ZEVRA_ALWAYS_INLINE V operate(V a, V b)
+{
+    if constexpr (std::is_same_v<Operation, Add>)
+        return a + b;
+    else if constexpr (std::is_same_v<Operation, Subtract>)
+        return a - b;
+    else
+        return a * b;
+}
+
+// Elements one at a time until the output reaches the vectors' boundary (an output aligned to its
+// elements, which the caller checks, does), then whole vectors, four at a time, then the rest one
+// at a time; the single elements by the plain loop, every lane by the same IEEE operation. Out of
+// line and with internal linkage for the reasons of streamOutput (base/streaming.h).
+namespace {
+template <class Operation, class VectorPhase, class T>
+[[gnu::noinline]] void streamFromRegisters(const T* x, const T* y, T* result, zevSize length)
+{
+    constexpr std::size_t bytes = VectorPhase::streamBytes, lanes = bytes / sizeof(T);
+    const BinaryLoop<Operation, PlainLoop, T, T> loop{x, y};
+    const zevSize toBoundary = ((0 - reinterpret_cast<std::uintptr_t>(result)) % bytes) / sizeof(T);
+    const zevSize head = toBoundary < length ? toBoundary : length;
+    loop(0, head, result);
+    const auto vector = [&](zevSize i) { VectorPhase::stream(result + i, operate<Operation>(VectorPhase::load(x + i), VectorPhase::load(y + i))); };
+    zevSize i = head;
+    for (; length - i >= 4 * lanes; i += 4 * lanes) {
+        vector(i);
+        vector(i + lanes);
+        vector(i + 2 * lanes);
+        vector(i + 3 * lanes);
+    }
+    for (; length - i >= lanes; i += lanes)
+        vector(i);
+    loop(i, length - i, result + i);
+    _mm_sfence();
+}
+} // namespace
+
 template <class Operation, class VectorPhase, bool streaming, class Input, class Output>
 ZEVRA_ALWAYS_INLINE zevStatus binary(const Input* x, const Input* y, Output* result, zevSize length)
 {
+    if constexpr (streaming && StreamsFromRegisters<VectorPhase, Input, Output>) {
+        const std::size_t bytes = length * sizeof(Output);
+        if (streams(3 * bytes) && isElementAligned(result) && !overlap(result, bytes, x, bytes) && !overlap(result, bytes, y, bytes))
+            [[unlikely]] {
+            streamFromRegisters<Operation, VectorPhase>(x, y, result, length);
+            return zevStatusOk;
+        }
+    }
     return elementwise<streaming>(result, length, BinaryLoop<Operation, VectorPhase, Input, Output>{x, y}, x, y);
 }
 
-template <bool streaming, class T>
-ZEVRA_ALWAYS_INLINE zevStatus negateEach(const T* x, T* result, zevSize length)
+// The loops of the operations that are not binary: one each (core/element_ops.h).
+template <class Operation, bool streaming, class T>
+ZEVRA_ALWAYS_INLINE zevStatus unary(const T* x, T* result, zevSize length)
 {
+    static_assert(std::is_same_v<Operation, Negate>, "the one unary loop is the negation's");
     return elementwise<streaming>(result, length, NegateLoop<T>{x}, x);
 }
 
-template <bool streaming, class T>
-ZEVRA_ALWAYS_INLINE zevStatus multiplyAdd(const T* x, const T* y, const T* z, T* result, zevSize length)
+template <class Operation, bool streaming, class T>
+ZEVRA_ALWAYS_INLINE zevStatus ternary(const T* x, const T* y, const T* z, T* result, zevSize length)
 {
+    static_assert(std::is_same_v<Operation, MultiplyAdd>, "the one ternary loop is the multiply-add's");
     return elementwise<streaming>(result, length, MultiplyAddLoop<T>{x, y, z}, x, y, z);
 }
 
 // The multiplier is read once, before any element: y may point into z.
-template <class T>
-ZEVRA_ALWAYS_INLINE zevStatus multiplyAddScalar(const T* x, const T* y, T* z, zevSize length)
+template <class Operation, class T>
+ZEVRA_ALWAYS_INLINE zevStatus scalarInPlace(const T* x, const T* y, T* z, zevSize length)
 {
+    static_assert(std::is_same_v<Operation, MultiplyAdd>, "the one loop in place is the multiply-add's");
     if (length == 0)
         return zevStatusOk;
     const T s = unalignedLoad(y);
@@ -139,31 +206,33 @@ ZEVRA_ALWAYS_INLINE zevStatus multiplyAddScalar(const T* x, const T* y, T* z, ze
     return zevStatusOk;
 }
 
-} // namespace zevra::core
+} // namespace zevra::core::inline ZEVRA_TARGET
 
-// Defines all 46 element-wise functions in the current namespace from the loops above, the
-// binary ones with the vector phase VectorPhase (core::PlainLoop, or a generation's own);
-// `streaming` (true in the library) says whether outputs beyond the threshold stream.
-#define ZEVRA_DEFINE_BINARY(name, Operation, Input, Output)                                                      \
-    zevStatus name(const Input* x, const Input* y, Output* result, zevSize length)                               \
-    {                                                                                                            \
-        return ::zevra::core::binary<::zevra::core::Operation, ElementwiseVectorPhase, elementwiseStreaming>( \
-            x, y, result, length);                                                                               \
-    }
-#define ZEVRA_DEFINE_NEGATE(name, T) \
-    zevStatus name(const T* x, T* result, zevSize length) { return ::zevra::core::negateEach<elementwiseStreaming>(x, result, length); }
-#define ZEVRA_DEFINE_MULTIPLY_ADD(name, T)                                                \
-    zevStatus name(const T* x, const T* y, const T* z, T* result, zevSize length)         \
-    {                                                                                     \
-        return ::zevra::core::multiplyAdd<elementwiseStreaming>(x, y, z, result, length); \
-    }
-#define ZEVRA_DEFINE_MULTIPLY_ADD_SCALAR(name, T) \
-    zevStatus name(const T* x, const T* y, T* z, zevSize length) { return ::zevra::core::multiplyAddScalar(x, y, z, length); }
+// Defines all 46 element-wise functions in the current namespace from the loops above, one for
+// each row of the export table by its shape, the binary ones with the vector phase VectorPhase
+// (core::PlainLoop, or a generation's own); `streaming` (true in the library) says whether
+// outputs beyond the threshold stream.
+#define ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS(VectorPhase, streaming) \
+    using ElementwiseVectorPhase = VectorPhase;                    \
+    constexpr bool elementwiseStreaming = streaming;               \
+    ZEVRA_ELEMENTWISE_EXPORTS(ZEVRA_DEFINE_ELEMENTWISE)
 
-#define ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS(VectorPhase, streaming)          \
-    using ElementwiseVectorPhase = VectorPhase;                             \
-    constexpr bool elementwiseStreaming = streaming;                        \
-    ZEVRA_BINARY_FUNCTIONS(ZEVRA_DEFINE_BINARY)                             \
-    ZEVRA_NEGATE_FUNCTIONS(ZEVRA_DEFINE_NEGATE)                             \
-    ZEVRA_MULTIPLY_ADD_FUNCTIONS(ZEVRA_DEFINE_MULTIPLY_ADD)                 \
-    ZEVRA_MULTIPLY_ADD_SCALAR_FUNCTIONS(ZEVRA_DEFINE_MULTIPLY_ADD_SCALAR)
+#define ZEVRA_DEFINE_ELEMENTWISE(name, family, operation, shape, Input, Output, ...) \
+    ZEVRA_DEFINE_ELEMENTWISE_##shape(name, ::zevra::core::operation, Input, Output)
+#define ZEVRA_DEFINE_ELEMENTWISE_binary(name, Operation, Input, Output)                                                \
+    zevStatus name(const Input* x, const Input* y, Output* result, zevSize length)                                  \
+    {                                                                                                              \
+        return ::zevra::core::binary<Operation, ElementwiseVectorPhase, elementwiseStreaming>(x, y, result, length); \
+    }
+#define ZEVRA_DEFINE_ELEMENTWISE_unary(name, Operation, T, Output)                         \
+    zevStatus name(const T* x, T* result, zevSize length)                                \
+    {                                                                                    \
+        return ::zevra::core::unary<Operation, elementwiseStreaming>(x, result, length); \
+    }
+#define ZEVRA_DEFINE_ELEMENTWISE_ternary(name, Operation, T, Output)                                  \
+    zevStatus name(const T* x, const T* y, const T* z, T* result, zevSize length)                   \
+    {                                                                                               \
+        return ::zevra::core::ternary<Operation, elementwiseStreaming>(x, y, z, result, length); \
+    }
+#define ZEVRA_DEFINE_ELEMENTWISE_scalarInPlace(name, Operation, T, Output) \
+    zevStatus name(const T* x, const T* y, T* z, zevSize length) { return ::zevra::core::scalarInPlace<Operation>(x, y, z, length); }

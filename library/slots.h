@@ -1,7 +1,7 @@
 // The slots: the implementation each computational export jumps to.
 #pragma once
 
-#include "library/computational_exports.h"
+#include "base/computational_exports.h"
 #include "cpu/processor_info.h"
 
 namespace zevra {

@@ -5,7 +5,7 @@
 // CMakeLists.txt, and the tests' own beside them).
 #pragma once
 
-#include "library/computational_exports.h"
+#include "base/computational_exports.h"
 
 namespace zevra::bulldozer_fma3 {
 #define ZEVRA_DECLARE_TWIN(name, ...) [[gnu::weak]] decltype(::name) name;

@@ -1,7 +1,8 @@
 // 512-bit lanes of AVX-512 (the F, DQ, BW and VL subsets every AVX-512 processor since Skylake
 // has): eight doubles per register, with native 64-bit integer lanes and comparisons into mask
 // registers. scalar.h says what each operation does lane by lane. Only files built with
-// -mavx512f include this header; everything in it is always inlined (see sse2.h).
+// -mavx512f include this header; everything in it lives in the namespace of the file's
+// instruction sets (see sse2.h).
 #pragma once
 
 #if !defined(__AVX512F__) || !defined(__AVX512DQ__)
@@ -14,8 +15,9 @@
 #include <cstdint>
 
 #include "base/inline.h"
+#include "base/memory.h"
 
-namespace zevra::simd {
+namespace zevra::simd::inline ZEVRA_TARGET {
 
 struct Avx512 {
     using D = __m512d;
@@ -39,6 +41,14 @@ struct Avx512 {
     // A masked load of the first lane: the others are +0.0, and no byte beyond the element is read.
     ZEVRA_ALWAYS_INLINE static D loadOne(const double* p) { return _mm512_maskz_loadu_pd(1, p); }
     ZEVRA_ALWAYS_INLINE static void storeOne(double* p, D v) { _mm512_mask_storeu_pd(p, 1, v); }
+    // The first count (1 to 8) lanes from p, the others copies of p[0]; masked, so that no byte
+    // beyond the elements is read and no fault is taken there.
+    ZEVRA_ALWAYS_INLINE static D loadPartial(const double* p, std::size_t count)
+    {
+        return _mm512_mask_loadu_pd(_mm512_set1_pd(unalignedLoad(p)), firstLanes(count), p);
+    }
+    ZEVRA_ALWAYS_INLINE static void storePartial(double* p, std::size_t count, D v) { _mm512_mask_storeu_pd(p, firstLanes(count), v); }
+    ZEVRA_ALWAYS_INLINE static Mask firstLanes(std::size_t count) { return Mask((1u << count) - 1); }
 
     ZEVRA_ALWAYS_INLINE static D add(D a, D b) { return _mm512_add_pd(a, b); }
     ZEVRA_ALWAYS_INLINE static D sub(D a, D b) { return _mm512_sub_pd(a, b); }
@@ -130,4 +140,4 @@ struct Avx512 {
     ZEVRA_ALWAYS_INLINE static void barrier(I& v) { asm volatile("" : "+v"(v)); }
 };
 
-} // namespace zevra::simd
+} // namespace zevra::simd::inline ZEVRA_TARGET
