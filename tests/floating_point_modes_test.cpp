@@ -104,7 +104,7 @@ TEST(FloatingPointModes, EveryMathRowComputesAsItsModelInEveryMode)
 // The element-wise Core functions of floating-point elements: every row that runs here gives the
 // portable row's bits in every mode, subnormal operands and results among them.
 template <class T, class Function>
-void checkCoreRows(const char* name, const zevra::DispatchEntry<Function>* table)
+void checkCoreRows(const char* name, zevra::DispatchTable<Function> table)
 {
     std::vector<T> a(1000), b(1000), c(1000);
     std::mt19937_64 random(5);
