@@ -52,6 +52,7 @@
 #include "math/trigonometric.h"
 #include "measure/accuracy.h"
 #include "measure/closest_approach.h"
+#include "tools/machine.h"
 #include "tools/markdown.h"
 #include "zevra.h"
 
@@ -492,14 +493,6 @@ void searchChunk(const std::vector<Region>& all, std::size_t regionIndex, uint64
     }
 }
 
-std::string processorName()
-{
-    char text[256];
-    zevSize length = sizeof text;
-    if (zevLibrary_GetString(zevEnumerationCpuFullName, 0, text, &length) != zevStatusOk)
-        return "this processor";
-    return std::string(text, length);
-}
 
 std::string format(const char* pattern, auto... values)
 {
@@ -523,7 +516,7 @@ std::string worstInputsHeader(Results& results, const Implementations& implement
         "//\n"
         "//     zevra-accuracy-search --inputs " + std::to_string(randomPerFunction) + " --write measure/worst_inputs.h\n"
         "//\n"
-        "// on " + processorName() + ".\n"
+        "// on " + zevra::machine::line() + ".\n"
         "#ifndef ZEVRA_MEASURE_WORST_INPUTS_H\n"
         "#define ZEVRA_MEASURE_WORST_INPUTS_H\n"
         "\n"
@@ -641,7 +634,7 @@ int main(int argc, char** argv)
     // The report: per range and implementation, then per region, the worst arguments.
     bool broken = false;
     std::printf("zevra-accuracy-search: %llu random arguments per function, on %s\n",
-                static_cast<unsigned long long>(randomPerFunction), processorName().c_str());
+                static_cast<unsigned long long>(randomPerFunction), zevra::machine::line().c_str());
     for (std::size_t r = 0; r < std::size(ranges); ++r) {
         const Range& range = ranges[r];
         const Function function = range.function;

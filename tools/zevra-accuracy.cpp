@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "measure/accuracy.h"
+#include "tools/machine.h"
 #include "tools/markdown.h"
 #include "tools/plot.h"
 #include "zevra.h"
@@ -79,14 +80,6 @@ std::string markdownCell(const std::string& text)
     return cell;
 }
 
-std::string processorName()
-{
-    char text[256];
-    zevSize length = sizeof text;
-    if (zevLibrary_GetString(zevEnumerationCpuFullName, 0, text, &length) != zevStatusOk)
-        return "this processor";
-    return std::string(text, length);
-}
 
 // Implementation names in the order of their first appearance, which is their column and colour.
 std::vector<std::string> implementationNames(const std::vector<RangeResults>& all)
@@ -104,7 +97,7 @@ std::string table(const std::vector<RangeResults>& all)
     const std::vector<std::string> names = implementationNames(all);
     std::ostringstream out;
     out << "Largest / mean error in ulps against MPFR, " << inputsPerRange << " random inputs per range (fixed seeds), on "
-        << processorName() << ". \"special\" counts the inputs whose result is a special value (+inf, +0, -inf or NaN), "
+        << zevra::machine::line() << ". \"special\" counts the inputs whose result is a special value (+inf, +0, -inf or NaN), "
         << "which are checked to be that value instead of measured.";
     if (std::any_of(all.begin(), all.end(), [](const RangeResults& range) { return range.range->bound == 0; }))
         out << " Bounds marked \"-\" are not asserted: the errors are measured there, beyond the range the algorithm is "
@@ -177,7 +170,7 @@ std::string worstTable()
     }
     std::ostringstream out;
     out << "Largest error in ulps against MPFR on the " << arguments << " worst arguments that `zevra-accuracy-search` "
-        << "found (`measure/worst_inputs.h`), per range, on " << processorName() << ", and the argument with the "
+        << "found (`measure/worst_inputs.h`), per range, on " << zevra::machine::line() << ", and the argument with the "
         << "largest error of all.\n\n";
     out << "| function | inputs | bound | worst argument | error | in |";
     for (const std::string& name : names)
