@@ -7,44 +7,7 @@ set(c_examples exp_array dot_product processor random_floats)
 set(examples ${c_examples} saxpy)
 set(warnings -Wall -Wextra -Werror)
 
-# Lines that each example must print; the values are the library's specified results.
-set(expect_exp_array "exp(0) = 1\n" "exp(1) = 2.71828182845904" "exp(-745.5) = 0\n" "exp(710) = inf\n")
-set(expect_dot_product "double: x . y = 1000, sum of x[i]^2 = 1.64393456668156" "float:  x . y = 1000, ")
-set(expect_processor "Full name: " "SIMD features:\n" "   8  SSE 2 instruction set\n" "System features:\n")
-# The first two 64-bit draws of the default seed, mapped to [-1, 1].
-set(expect_random_floats "0.10058860686307258\n" "[1, 1]: status 3 (zevStatusInvalidArgument is 3)\n")
-set(expect_saxpy "zevra ${VERSION} (" "0.5 2.5 4.5 6.5 8.5 10.5 12.5 14.5 16.5 18.5 \n"
-    "caught: integers in [5, 5]: Invalid argument\n")
-
-function(run_example program way)
-    get_filename_component(name ${program} NAME)
-    execute_process(COMMAND ${program} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "${name} (${way}) exited with ${status}:\n${output}")
-    endif()
-    foreach(line IN LISTS expect_${name})
-        string(FIND "${output}" "${line}" at)
-        if(at EQUAL -1)
-            message(FATAL_ERROR "${name} (${way}) did not print \"${line}\":\n${output}")
-        endif()
-    endforeach()
-    message(STATUS "${name} (${way}) ran as expected")
-endfunction()
-
-function(check status what)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "${what} failed: ${status}")
-    endif()
-endfunction()
-
-# A program linked with libzevra.a must not need libzevra.so.
-function(check_static program way)
-    execute_process(COMMAND readelf -dW ${program} OUTPUT_VARIABLE dynamic)
-    if(dynamic MATCHES "NEEDED[^\n]*libzevra")
-        get_filename_component(name ${program} NAME)
-        message(FATAL_ERROR "${name} (${way}) needs libzevra.so:\n${dynamic}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_examples.cmake)
 
 # find_package(zevra) through CMAKE_PREFIX_PATH, as a user's project would, the examples linked
 # with the imported target given.
@@ -131,7 +94,6 @@ endif()
 execute_process(COMMAND ${PREFIX}/${BINDIR}/zevra-info --json RESULT_VARIABLE status OUTPUT_VARIABLE json)
 check("${status}" "${PREFIX}/${BINDIR}/zevra-info --json")
 string(JSON version GET "${json}" version)
-string(REPLACE "." "\\." version_pattern "${VERSION}")
-if(NOT version MATCHES "^${version_pattern}\\.")
+if(NOT version STREQUAL VERSION)
     message(FATAL_ERROR "the installed zevra-info reports version ${version}")
 endif()
