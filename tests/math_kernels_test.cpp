@@ -200,14 +200,18 @@ TEST_F(MathKernels, EveryRowGivesItsModelsBitsOnAMillionInputs)
     }
 }
 
-// sin and tan find a large argument in any lane of any vector of a block, whatever the others
-// hold, and then give every element of the block its model's bits: each of the values below in
-// turn at every position of two blocks of ordinary arguments. The values: large arguments from
-// the threshold of the exact reduction up, the double below the threshold and 2^17 (which the
-// blocks look at twice but reduce in three parts), an infinity and a NaN.
-TEST_F(MathKernels, ALargeArgumentAnywhereInABlockIsReducedExactly)
+// sin and tan find a large argument, or one too near a multiple of pi/2 for the three-part
+// reduction, in any lane of any vector of a block, whatever the others hold, and then give every
+// element of the block its model's bits: each of the values below in turn at every position of
+// two blocks of ordinary arguments. The values: large arguments from the threshold of the exact
+// reduction up, the double below the threshold and 2^17 (which the blocks look at twice but
+// reduce in three parts), the doubles nearest to 46512 pi/2 and 215420 pi/2, the double nearest to
+// pi/2 (whose second product is exact, and which the blocks reduce in three parts), an infinity
+// and a NaN.
+TEST_F(MathKernels, ALargeOrNearlyHalfPeriodArgumentAnywhereInABlockIsReducedExactly)
 {
     const double odd[] = {0x1.000013be57a4p+19, -1.0e22, 0x1.fffffffffffffp+1023, -0x1.000013be57a3fp+19, 0x1p17,
+                          1.5707963267948966, -73060.878751884232, 338380.94471825665,
                           -INFINITY, std::bit_cast<double>(uint64_t(0x7FF8000000000000))};
     std::mt19937_64 random(99);
     for (const Implementation* implementation : runnable()) {
