@@ -165,15 +165,16 @@ private:
     }
 
     // The leading zeros of w, 1 <= w < 2^62: each half made a double exactly (2^52 + h - 2^52,
-    // no rounding in any mode) and its exponent field read; the upper half's, if it has a bit,
+    // no rounding in any mode) and its exponent field read, without the sign, which a half of 0
+    // sets when rounding downwards (2^52 - 2^52 is -0 there); the upper half's, if it has a bit,
     // is the larger once 32 is added.
     ZEVRA_ALWAYS_INLINE static I leadingZeros(I w)
     {
         const D two52 = L::constant(0x1p52);
         const D upper = L::sub(L::fromBits(L::bitOr(L::template shiftRight<32>(w), L::bits(two52))), two52);
         const D lowerHalf = L::sub(L::fromBits(L::bitOr(low(w), L::bits(two52))), two52);
-        const I fieldUpper = L::add64(L::template shiftRight<52>(L::bits(upper)), L::integer(32));
-        const I fieldLower = L::template shiftRight<52>(L::bits(lowerHalf));
+        const I fieldUpper = L::add64(L::template shiftRight<52>(L::bits(L::andNot(L::constantBits(SIGN_BIT), upper))), L::integer(32));
+        const I fieldLower = L::template shiftRight<52>(L::bits(L::andNot(L::constantBits(SIGN_BIT), lowerHalf)));
         // 1023 + the position of the leading bit.
         const I field = L::max32(fieldUpper, fieldLower);
         return L::sub64(L::integer(1023 + 63), field);

@@ -82,6 +82,7 @@ struct Avx512 {
     ZEVRA_ALWAYS_INLINE static Mask notLess(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_NLT_UQ); }
     ZEVRA_ALWAYS_INLINE static Mask isNaN(D a) { return _mm512_cmp_pd_mask(a, a, _CMP_UNORD_Q); }
     ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return Mask(a & b); }
+    ZEVRA_ALWAYS_INLINE static Mask either(Mask a, Mask b) { return Mask(a | b); }
     ZEVRA_ALWAYS_INLINE static bool allOf(Mask m) { return m == 0xFF; }
     ZEVRA_ALWAYS_INLINE static bool anyOf(Mask m) { return m != 0; }
     ZEVRA_ALWAYS_INLINE static unsigned maskBits(Mask m) { return m; }

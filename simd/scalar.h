@@ -22,7 +22,8 @@
 //   less, lessEqual, greater, greaterEqual, equal    ordered comparisons: false where a NaN is
 //   notLess(a, b)      !(a < b), so true where a NaN is
 //   isNaN(a)
-//   both(m1, m2), allOf(m), anyOf(m)    both masks hold; the mask holds in every lane, in some
+//   both(m1, m2), either(m1, m2)       both masks hold; either does
+//   allOf(m), anyOf(m)                 the mask holds in every lane; in some
 //   max(a, b)          a > b ? a : b (MAXPD: b where either is a NaN)
 //
 // and, in the SIMD types only, for looking at many doubles' upper halves at once:
@@ -160,6 +161,7 @@ struct ScalarLanes {
     ZEVRA_ALWAYS_INLINE static D max(D a, D b) { return a > b ? a : b; }
     ZEVRA_ALWAYS_INLINE static F max(F a, F b) { return a > b ? a : b; }
     ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return a && b; }
+    ZEVRA_ALWAYS_INLINE static Mask either(Mask a, Mask b) { return a | b; }
 
     // Selections are bit operations, as in the SIMD types: written as conditions, the compiler
     // turns them into branches and computes the value not taken only when it is needed, and a

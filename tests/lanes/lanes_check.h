@@ -203,6 +203,8 @@ void compareFloats(const LanesInputs& in, LanesReport& report, const char* lanes
     EXACT(equalToItself, L::equal(v.a, v.a))                                                           \
     EXACT(notLess, L::notLess(v.a, v.b))                                                               \
     EXACT(isNaN, L::isNaN(v.a))                                                                        \
+    EXACT(both, L::both(L::less(v.a, v.b), L::less(v.b, v.c)))                                         \
+    EXACT(either, L::either(L::less(v.a, v.b), L::less(v.b, v.c)))                                     \
     EXACT(max, L::max(v.a, v.b))                                                                       \
     EXACT(select, L::select(L::less(v.a, v.b), v.a, v.c))                                              \
     EXACT(selectIntegers, L::select(L::less(v.a, v.b), v.i, v.j))                                      \
