@@ -103,15 +103,20 @@ struct MathInputs {
 // Beyond each function's ordinary range (its first range in math/functions.h): where its
 // implementations take other paths. On [-708, -700] exp's results are normal, an intermediate
 // subnormal. sin and tan reduce arguments beyond a few thousand exactly, element by element;
-// an array of such arguments costs so much more that it is not timed at the longest length.
+// an array of such arguments costs so much more that it is not timed at the longest length, nor
+// are the mixes that hold more of them than one in a thousand.
 constexpr MathInputs otherInputs[] = {
     {Function::exp, "[-708, -700]", Draw::uniform, -708, -700, 0, 0, 0, longest},
     {Function::sin, "[-1e5, 1e5]", Draw::uniform, -1e5, 1e5, 0, 0, 0, 1 << 16},
     {Function::sin, "[-1e6, 1e6]", Draw::uniform, -1e6, 1e6, 0, 0, 0, 1 << 16},
     {Function::sin, "[-10, 10], 0.1% from [-1e6, 1e6]", Draw::uniform, -10, 10, 0.001, -1e6, 1e6, longest},
+    {Function::sin, "[-10, 10], 1% from [-1e6, 1e6]", Draw::uniform, -10, 10, 0.01, -1e6, 1e6, 1 << 16},
+    {Function::sin, "[-10, 10], 10% from [-1e6, 1e6]", Draw::uniform, -10, 10, 0.1, -1e6, 1e6, 1 << 16},
     {Function::tan, "[-1e5, 1e5]", Draw::uniform, -1e5, 1e5, 0, 0, 0, 1 << 16},
     {Function::tan, "[-1e6, 1e6]", Draw::uniform, -1e6, 1e6, 0, 0, 0, 1 << 16},
     {Function::tan, "[-10, 10], 0.1% from [-1e6, 1e6]", Draw::uniform, -10, 10, 0.001, -1e6, 1e6, longest},
+    {Function::tan, "[-10, 10], 1% from [-1e6, 1e6]", Draw::uniform, -10, 10, 0.01, -1e6, 1e6, 1 << 16},
+    {Function::tan, "[-10, 10], 10% from [-1e6, 1e6]", Draw::uniform, -10, 10, 0.1, -1e6, 1e6, 1 << 16},
 };
 
 std::vector<MathInputs> inputsOf(Function function)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,30 +109,37 @@ TEST(Contests, ThePlainLoopsGiveTheGenericRowsBits)
     EXPECT_GE(compared, 46u * 3);
 }
 
-// The mix of large arguments holds 0.1% of each call's elements, rounded, and is timed only where
-// that is one at least; the ordinary range holds none.
-TEST(Contests, TheMixOfLargeArgumentsHoldsItsShare)
+// Each mix of large arguments holds its share of each call's elements, rounded, and is timed only
+// where that is one at least; the ordinary range holds none.
+TEST(Contests, TheMixesOfLargeArgumentsHoldTheirShares)
 {
-    std::size_t mixes = 0;
-    for (const Contest& contest : contestsOf(zevra::measure::mathContests)) {
-        const bool mix = contest.group == "sin on [-10, 10], 0.1% from [-1e6, 1e6]" ||
-                         contest.group == "tan on [-10, 10], 0.1% from [-1e6, 1e6]";
-        const bool ordinary = contest.group == "sin on [-10, 10]" || contest.group == "tan on [-10, 10]";
-        if (!mix && !ordinary)
-            continue;
-        mixes += mix;
-        EXPECT_EQ(contest.timedAt(100), ordinary) << contest.group;
-        for (const std::size_t length : {std::size_t(1) << 10, std::size_t(1) << 16}) {
-            EXPECT_TRUE(contest.timedAt(length));
-            contest.contenders.front().prepare(length);
-            const double* x = reinterpret_cast<const double*>(zevra::measure::arraySlot(0));
-            std::size_t large = 0;
-            for (std::size_t i = 0; i < length; ++i)
-                large += std::fabs(x[i]) > 10;
-            EXPECT_EQ(large, mix ? std::size_t(std::lround(double(length) * 0.001)) : 0u) << contest.group << ", " << length;
+    struct Mix {
+        const char* range;
+        double share;
+    };
+    const Mix mixes[] = {{"[-10, 10]", 0},
+                         {"[-10, 10], 0.1% from [-1e6, 1e6]", 0.001},
+                         {"[-10, 10], 1% from [-1e6, 1e6]", 0.01},
+                         {"[-10, 10], 10% from [-1e6, 1e6]", 0.1}};
+    std::size_t found = 0;
+    for (const Contest& contest : contestsOf(zevra::measure::mathContests))
+        for (const Mix& mix : mixes) {
+            if (contest.group != std::string("sin on ") + mix.range && contest.group != std::string("tan on ") + mix.range)
+                continue;
+            ++found;
+            EXPECT_EQ(contest.timedAt(10), mix.share == 0 || mix.share >= 0.1) << contest.group;
+            EXPECT_EQ(contest.timedAt(100), mix.share == 0 || mix.share >= 0.01) << contest.group;
+            for (const std::size_t length : {std::size_t(1) << 10, std::size_t(1) << 16}) {
+                EXPECT_TRUE(contest.timedAt(length));
+                contest.contenders.front().prepare(length);
+                const double* x = reinterpret_cast<const double*>(zevra::measure::arraySlot(0));
+                std::size_t large = 0;
+                for (std::size_t i = 0; i < length; ++i)
+                    large += std::fabs(x[i]) > 10;
+                EXPECT_EQ(large, std::size_t(std::lround(double(length) * mix.share))) << contest.group << ", " << length;
+            }
         }
-    }
-    EXPECT_EQ(mixes, 2u);
+    EXPECT_EQ(found, 2 * std::size(mixes));
 }
 
 } // namespace
