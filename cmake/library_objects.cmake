@@ -60,7 +60,7 @@ set_target_properties(zevra_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # Every subsystem, unless the including configuration names the ones it needs (tests/fuzz).
 if(NOT DEFINED ZEVRA_SUBSYSTEMS)
-    set(ZEVRA_SUBSYSTEMS library cpu strings core math random timing atomic)
+    set(ZEVRA_SUBSYSTEMS library platform cpu strings core math random timing atomic)
 endif()
 foreach(subsystem IN LISTS ZEVRA_SUBSYSTEMS)
     add_subdirectory(${zevra_root}/${subsystem} ${subsystem})
@@ -68,3 +68,7 @@ endforeach()
 
 add_library(zevra_internal STATIC $<TARGET_OBJECTS:zevra_objects>)
 target_include_directories(zevra_internal PUBLIC ${zevra_root}/include ${zevra_root})
+# The library's objects, and everything linked with them, take zevra.h's functions as plain
+# external ones: zevra.dll lists its exports in a .def file (cmake/windows.cmake).
+target_compile_definitions(zevra_objects PUBLIC ZEV_STATIC)
+target_compile_definitions(zevra_internal PUBLIC ZEV_STATIC)

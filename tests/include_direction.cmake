@@ -1,6 +1,7 @@
 # The direction of includes: which folder's files may include headers of which folders. library/
 # sits on top of the library's subsystems; base/ is what all of them share and includes nothing of
-# the project but itself and the public header; measure/ is the measuring code that the tests,
+# the project but itself and the public header; platform/ is what the library asks of the
+# operating system, and includes nothing of the project but the public header; measure/ is the measuring code that the tests,
 # the benchmarks and zevra-accuracy share, and nothing of the library includes it, nor any of them.
 # zevra-speed in tools/ times the benchmarks' plain loops, which bench/ builds from the lists of
 # core/, and the tests check the pieces of the tools that write the README's tables and pictures.
@@ -15,9 +16,10 @@ set(rows
     "include     include"
     "base        base include"
     "simd        base simd"
-    "cpu         base cpu include"
+    "platform    platform include"
+    "cpu         base platform cpu include"
     "strings     base cpu strings include"
-    "timing      base cpu timing include"
+    "timing      base platform cpu timing include"
     "atomic      base atomic include"
     "core        base simd core include"
     "math        base simd math include"
@@ -26,7 +28,7 @@ set(rows
     "measure     base cpu math library measure include"
     "tools       base cpu core math library measure bench tools include"
     "bench       base simd core math timing library measure bench include"
-    "tests       base simd cpu strings timing atomic core math random library measure tools tests include"
+    "tests       base simd platform cpu strings timing atomic core math random library measure tools tests include"
     "examples    include"
     "python      python library math include")
 

@@ -12,8 +12,8 @@ struct SystemCounter {
     bool (*readFrequency)(zev64u* frequency); // counts per second, fixed; false if unknown
 };
 
-// CLOCK_MONOTONIC counted in nanoseconds: it never goes back, is not moved when the wall clock
-// is set, and its frequency is 1000000000 by construction.
+// The platform's monotonic counter: CLOCK_MONOTONIC counted in nanoseconds on Linux,
+// QueryPerformanceCounter on Windows.
 const SystemCounter& systemCounter();
 
 } // namespace zevra
