@@ -18,6 +18,7 @@
 #include "math/large_reduction.h"
 #include "tests/support/math_inputs.h"
 #include "tests/support/math_row_models.h"
+#include "tests/support/system.h"
 
 namespace {
 using namespace zevra::test;
@@ -136,7 +137,7 @@ TEST(MathFlags, NoTrapWhereTheHeaderPromisesNoInvalidOperation)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto calls = [] {
-        feenableexcept(FE_INVALID);
+        zevra::test::trapInvalidOperations();
         for (const MathRow* row : runnableRows())
             for (const Quiet& quiet : quietArguments(*row))
                 for (const double x : quiet.arguments)

@@ -60,7 +60,8 @@ TEST(ImplementationList, TheMathTablesStartWithTheirPortableImplementation)
         EXPECT_EQ(found[0].function, portables[i]) << mathExports[i].exportName;
         EXPECT_EQ(found[0].name, "portable");
     }
-    const auto add = implementationsOf(zevra::tables::zevCore_Add_V32fV32f_V32f, &zevra::bulldozer_fma3::zevCore_Add_V32fV32f_V32f);
+    // No Bulldozer row, so no twin to give.
+    const auto add = implementationsOf(zevra::tables::zevCore_Add_V32fV32f_V32f, static_cast<decltype(&::zevCore_Add_V32fV32f_V32f)>(nullptr));
     ASSERT_GE(add.size(), 2u);
     EXPECT_EQ(add[1].name, "Nehalem SSE");
     EXPECT_EQ(add[1].function, zevra::nehalem::zevCore_Add_V32fV32f_V32f);

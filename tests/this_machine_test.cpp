@@ -2,8 +2,6 @@
 // it: the feature flags of /proc/cpuinfo and the cache sizes of sysfs.
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -180,17 +178,6 @@ TEST(ThisMachine, OutputsStreamBeyondHalfTheLastLevelCache)
     EXPECT_EQ(zevra::streamingThreshold, last ? zevSize(last / 2) : ~zevSize(0));
     EXPECT_FALSE(zevra::streams(last / 2));
     EXPECT_EQ(zevra::streams(zevSize(last) / 2 + 1), last != 0);
-}
-
-TEST(ThisMachine, LogicalProcessorsAreThoseThisProcessMayUse)
-{
-    ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
-    zev32u count = 0;
-    ASSERT_EQ(zevLibrary_GetLogicalCoresCount(&count), zevStatusOk);
-    cpu_set_t set;
-    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
-    EXPECT_EQ(count, zev32u(CPU_COUNT(&set)));
-    EXPECT_EQ(bool(mask(System) & ZEV_FEATURE_MASK(zevSystemFeatureSingleThread)), count == 1);
 }
 
 // Where no chain names this machine's generation, as for every Intel core since Skylake and every

@@ -1,0 +1,49 @@
+# The Windows suite, label windows (`ctest -L windows`), included by ../CMakeLists.txt: the test programs of every system
+# (../CMakeLists.txt) built for Windows, the tests of the Windows platform, the digest of the
+# computational exports through zevra.dll, the calling convention of every implementation, the
+# header as C programs see it, and the checks of zevra.dll's image that binutils make on the
+# build machine. A build from Linux runs the programs under Wine (cmake/mingw-w64-x86_64.cmake).
+#
+# Not built for Windows, since what they test is Linux's alone (their checks of zevra.dll are
+# here): the ELF image, its symbol versions and load-time behaviour (library_binary_test.cpp, the
+# ABI baseline of tests/abi), the code in the ELF objects (kernel_instruction_sets_test.cpp,
+# lanes_objects_test.cpp, atomic_code_test.cpp), /proc/cpuinfo and sysfs (this_machine_test.cpp),
+# the containment program (the dynamic loader's symbol interposition), zevra-info run as a command
+# (zevra_info_test.cpp), the installed package and the Python package (tests/install, python),
+# and the long runs (the sweeps, the sanitizers, the fuzzers).
+set_property(DIRECTORY PROPERTY LABELS windows)
+
+foreach(program zevra_tests zevra_before_init_tests zevra_names_before_init_tests zevra_concurrent_init_tests)
+    target_compile_options(${program} PRIVATE ${test_optimisation})
+endforeach()
+
+# Programs that call zevra.dll find it beside them, as Windows looks for a program's DLLs.
+function(zevra_windows_copy_dlls program)
+    add_custom_command(TARGET ${program} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_RUNTIME_DLLS:${program}> $<TARGET_FILE_DIR:${program}>
+        COMMAND_EXPAND_LISTS)
+endfunction()
+foreach(program IN ITEMS zevra_c99_program zevra_c11_program)
+    zevra_windows_copy_dlls(${program})
+endforeach()
+
+# Under Wine, where the build is a cross-build: every test needs it, and where it is missing the
+# test Wine says so and fails, and no other runs.
+get_property(header_tests DIRECTORY PROPERTY TESTS)
+set(wine_fixture "")
+if(CMAKE_CROSSCOMPILING)
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+        add_test(NAME Wine COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit 0)
+    else()
+        add_test(NAME Wine COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_missing.cmake)
+    endif()
+    set_tests_properties(Wine PROPERTIES FIXTURES_SETUP wine)
+    set(wine_fixture FIXTURES_REQUIRED wine)
+endif()
+
+if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+    foreach(program zevra_tests zevra_before_init_tests zevra_names_before_init_tests zevra_concurrent_init_tests)
+        gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 PROPERTIES ${wine_fixture})
+    endforeach()
+endif()
+set_tests_properties(${header_tests} PROPERTIES ${wine_fixture})
