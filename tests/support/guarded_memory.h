@@ -22,6 +22,8 @@
 // the test was doing, which is printed if that happens.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <csignal>
 #include <cstdarg>
 #include <cstddef>
@@ -80,14 +82,29 @@ public:
     // Whether every byte outside the array placed last still holds the pattern.
     bool untouchedOutside() const
     {
-        return std::memcmp(data_, pattern_.data(), arrayStart_) == 0 &&
-               std::memcmp(data_ + arrayEnd_, pattern_.data() + arrayEnd_, bytes_ - arrayEnd_) == 0;
+        return sameBytes(data_, pattern_.data(), arrayStart_) &&
+               sameBytes(data_ + arrayEnd_, pattern_.data() + arrayEnd_, bytes_ - arrayEnd_);
     }
 
     // Whether the array placed last touches the guard page at its start or at its end.
     bool touchesGuard(Side side) const { return side == Side::start ? arrayStart_ == 0 : arrayEnd_ == bytes_; }
 
 private:
+    // memcmp's answer, 16 bytes at a time: the kernel tests compare their buffers after each of
+    // hundreds of thousands of calls, and the C runtime Wine gives Windows programs compares one
+    // byte at a time.
+    static bool sameBytes(const unsigned char* a, const unsigned char* b, std::size_t count)
+    {
+        std::size_t i = 0;
+        for (; i + 16 <= count; i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) != 0xFFFF)
+                return false;
+        }
+        return std::memcmp(a + i, b + i, count - i) == 0;
+    }
+
     unsigned char* mapping_ = nullptr;
     std::size_t mappingPages_ = 0;
     unsigned char* data_ = nullptr;

@@ -29,7 +29,6 @@ endforeach()
 
 # Under Wine, where the build is a cross-build: every test needs it, and where it is missing the
 # test Wine says so and fails, and no other runs.
-get_property(header_tests DIRECTORY PROPERTY TESTS)
 set(wine_fixture "")
 if(CMAKE_CROSSCOMPILING)
     if(CMAKE_CROSSCOMPILING_EMULATOR)
@@ -41,9 +40,27 @@ if(CMAKE_CROSSCOMPILING)
     set(wine_fixture FIXTURES_REQUIRED wine)
 endif()
 
-if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
-    foreach(program zevra_tests zevra_before_init_tests zevra_names_before_init_tests zevra_concurrent_init_tests)
-        gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 PROPERTIES ${wine_fixture})
-    endforeach()
+# Each program is one test, and zevra_tests four, each running every fourth of its tests
+# (GoogleTest's shards): a test process costs Wine a fifth of a second to start, which a test of
+# its own for each of the hundreds of tests would pay every time.
+set(zevra_windows_shards 4)
+foreach(program zevra_tests zevra_before_init_tests zevra_names_before_init_tests zevra_concurrent_init_tests)
+    if(program STREQUAL "zevra_tests")
+        math(EXPR last "${zevra_windows_shards} - 1")
+        foreach(shard RANGE ${last})
+            math(EXPR number "${shard} + 1")
+            set(name ${program}_${number}_of_${zevra_windows_shards})
+            add_test(NAME ${name} COMMAND ${program})
+            set_tests_properties(${name} PROPERTIES
+                ENVIRONMENT "GTEST_TOTAL_SHARDS=${zevra_windows_shards};GTEST_SHARD_INDEX=${shard}")
+        endforeach()
+    else()
+        add_test(NAME ${program} COMMAND ${program})
+    endif()
+endforeach()
+
+if(wine_fixture)
+    get_property(windows_tests DIRECTORY PROPERTY TESTS)
+    list(REMOVE_ITEM windows_tests Wine)
+    set_tests_properties(${windows_tests} PROPERTIES ${wine_fixture})
 endif()
-set_tests_properties(${header_tests} PROPERTIES ${wine_fixture})
