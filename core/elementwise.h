@@ -16,6 +16,10 @@
 // element to the plain loop.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
 #include "base/memory.h"
 #include "base/streaming.h"
 #include "core/element_ops.h"
@@ -107,9 +111,67 @@ ZEVRA_ALWAYS_INLINE zevStatus elementwise(Output* result, zevSize length, const 
     return zevStatusOk;
 }
 
+// A generation whose registers can go to memory without the cache straight from its vector loop
+// says so in its VectorPhase: streamBytes, the bytes of its vectors; load(p), a vector of the
+// elements at p, any address; and stream(p, v), the non-temporal store of v to an address aligned
+// to its size. Its streamed Add, Subtract and Multiply of floating-point elements then compute
+// whole vectors and store each as it is, a whole line at a time, where the chunks through a buffer
+// take two passes over every byte and 16-byte stores (0.86 of a streaming loop's bandwidth on a
+// Zen 5, Add V64f at 4 M elements).
+template <class VectorPhase, class Input, class Output>
+concept StreamsFromRegisters = std::is_floating_point_v<Input> && std::is_same_v<Input, Output> &&
+                               requires { VectorPhase::streamBytes; };
+
+template <class Operation, class V>
+ZEVRA_ALWAYS_INLINE V operate(V a, V b)
+{
+    if constexpr (std::is_same_v<Operation, Add>)
+        return a + b;
+    else if constexpr (std::is_same_v<Operation, Subtract>)
+        return a - b;
+    else
+        return a * b;
+}
+
+// Elements one at a time until the output reaches the vectors' boundary (an output aligned to its
+// elements, which the caller checks, does), then whole vectors, four at a time, then the rest one
+// at a time; the single elements by the plain loop, every lane by the same IEEE operation. Out of
+// line and with internal linkage for the reasons of streamOutput (base/streaming.h).
+namespace {
+template <class Operation, class VectorPhase, class T>
+[[gnu::noinline]] void streamFromRegisters(const T* x, const T* y, T* result, zevSize length)
+{
+    constexpr std::size_t bytes = VectorPhase::streamBytes, lanes = bytes / sizeof(T);
+    const BinaryLoop<Operation, PlainLoop, T, T> loop{x, y};
+    const zevSize toBoundary = ((0 - reinterpret_cast<std::uintptr_t>(result)) % bytes) / sizeof(T);
+    const zevSize head = toBoundary < length ? toBoundary : length;
+    loop(0, head, result);
+    const auto vector = [&](zevSize i) { VectorPhase::stream(result + i, operate<Operation>(VectorPhase::load(x + i), VectorPhase::load(y + i))); };
+    zevSize i = head;
+    for (; length - i >= 4 * lanes; i += 4 * lanes) {
+        vector(i);
+        vector(i + lanes);
+        vector(i + 2 * lanes);
+        vector(i + 3 * lanes);
+    }
+    for (; length - i >= lanes; i += lanes)
+        vector(i);
+    loop(i, length - i, result + i);
+    _mm_sfence();
+}
+} // namespace
+
 template <class Operation, class VectorPhase, bool streaming, class Input, class Output>
 ZEVRA_ALWAYS_INLINE zevStatus binary(const Input* x, const Input* y, Output* result, zevSize length)
 {
+    if constexpr (streaming && StreamsFromRegisters<VectorPhase, Input, Output>) {
+        const std::size_t bytes = length * sizeof(Output);
+        if (streams(3 * bytes) && isElementAligned(result) && !overlap(result, bytes, x, bytes) && !overlap(result, bytes, y, bytes))
+            [[unlikely]] {
+            streamFromRegisters<Operation, VectorPhase>(x, y, result, length);
+            return zevStatusOk;
+        }
+    }
     return elementwise<streaming>(result, length, BinaryLoop<Operation, VectorPhase, Input, Output>{x, y}, x, y);
 }
 

@@ -3,45 +3,6 @@
 #include "cpu/register_bits.h"
 
 namespace zevra {
-namespace {
-
-// A vendor string as leaf 0 returns it: four characters per register, in little-endian order.
-struct VendorString {
-    uint32_t ebx, edx, ecx;
-    zevCpuVendor vendor;
-
-    consteval VendorString(const char (&text)[13], zevCpuVendor vendor)
-        : ebx(word(text, 0)), edx(word(text, 4)), ecx(word(text, 8)), vendor(vendor)
-    {
-    }
-
-    static consteval uint32_t word(const char (&text)[13], int first)
-    {
-        return uint32_t(uint8_t(text[first])) | uint32_t(uint8_t(text[first + 1])) << 8 |
-               uint32_t(uint8_t(text[first + 2])) << 16 | uint32_t(uint8_t(text[first + 3])) << 24;
-    }
-};
-
-constexpr VendorString vendorStrings[] = {
-    {"GenuineIntel", zevCpuVendorIntel},
-    {"AuthenticAMD", zevCpuVendorAMD},
-    {"AMDisbetter!", zevCpuVendorAMD},
-    {"AMD ISBETTER", zevCpuVendorAMD},
-    {"CentaurHauls", zevCpuVendorVIA},
-    {"VIA VIA VIA ", zevCpuVendorVIA},
-    {"GenuineTMx86", zevCpuVendorTransmeta},
-    {"TransmetaCPU", zevCpuVendorTransmeta},
-    {"CyrixInstead", zevCpuVendorCyrix},
-    {"RiseRiseRise", zevCpuVendorRise},
-    {"Geode by NSC", zevCpuVendorNationalSemiconductor},
-    {"SiS SiS SiS ", zevCpuVendorSiS},
-    {"NexGenDriven", zevCpuVendorNexGen},
-    {"UMC UMC UMC ", zevCpuVendorUMC},
-    {"Genuine  RDC", zevCpuVendorRDCSemiconductor},
-    {"Vortex86 SoC", zevCpuVendorDMPElectronics},
-};
-
-} // namespace
 
 zevCpuVendor decodeVendor(uint32_t ebx, uint32_t edx, uint32_t ecx)
 {

@@ -1,5 +1,8 @@
 // How every implementation of a Math function walks its arrays: single elements until the input
-// is aligned, blocks of independent vectors, then single elements again.
+// is aligned, blocks of independent vectors, then single elements again; or, in the rows that
+// compute the reference's arithmetic in wider lanes, blocks from the first element and then
+// groups of vectors, the last one partial, so that a call costs as many vectors as its elements
+// fill, however short.
 //
 // A function's lane arithmetic comes as a "path" (math/exp/exponential.h and the others): its
 // lanes type, arithmetic() for N vectors at once, and special(), the substitutions of special
@@ -17,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "base/exact_arithmetic.h"
 #include "base/inline.h"
@@ -28,17 +32,18 @@ namespace zevra::math {
 // The main loop of an implementation.
 struct Blocks {
     std::size_t vectors;   // independent vectors per block, their steps interleaved
-    std::size_t alignment; // bytes: the input is brought to this boundary before the first block
+    std::size_t alignment = 0; // bytes: the input is brought to this boundary before the first block
     bool halves = false;   // each vector of a block is stored as two 16-byte halves
     // A block whose inputs are all ordinary (Path::ordinary) takes the path's arithmetic for
     // ordinary inputs and skips special(): the same results with fewer operations, for one
     // well-predicted branch per block.
     bool ordinaryShortcut = false;
-    // After the last block, the elements left take Main's arithmetic too, as one more block whose
-    // other elements are copies of the last one, so that they raise no flag of their own. For a
-    // walk whose Main and Single give the same results only: a block costs little more than the
-    // single elements of a vector's worth, each of which takes a whole vector's operations.
-    bool paddedTail = false;
+    // Every element in Main's vectors, as many as the elements need, at any address (for a walk
+    // whose Main and Single give the same results only, and with no alignment): the blocks from
+    // the first element, then groups of up to GROUP vectors whose last vector is partial. A
+    // partial vector reads and writes only its elements (Lanes::loadPartial, storePartial) and
+    // computes copies of its first one in its other lanes, which raise no flag of their own.
+    bool partialVectors = false;
 };
 
 // A path may compute some arguments another way, as sin and tan reduce their large arguments:
@@ -69,33 +74,56 @@ ZEVRA_ALWAYS_INLINE void oneElement(const zev64f* x, zev64f* result)
     L::storeOne(result, Path::special(in[0], out[0]));
 }
 
-// A vector of a block's results, at any address.
-template <Blocks blocks, class L>
-ZEVRA_ALWAYS_INLINE void storeResults(zev64f* result, typename L::D y)
+// How vectors() reaches its arrays: whole vectors from an aligned input, at any address, or at
+// any address with the last vector partial (Lanes::loadPartial).
+enum class Access { aligned, unaligned, partial };
+
+// Vector v of N from x; with Access::partial, of the first `count` elements, which end in the
+// last vector.
+template <Access access, class L, std::size_t N>
+ZEVRA_ALWAYS_INLINE typename L::D loadInputs(const zev64f* x, std::size_t v, std::size_t count)
 {
-    if constexpr (blocks.halves)
-        L::storeHalves(result, y);
-    else
-        L::storeUnaligned(result, y);
+    if constexpr (access == Access::aligned)
+        return L::loadAligned(x + v * L::lanes);
+    else if constexpr (access == Access::partial)
+        if (v == N - 1)
+            return L::loadPartial(x + v * L::lanes, count - v * L::lanes);
+    return L::loadUnaligned(x + v * L::lanes);
 }
 
-// N vectors of Main's from x (aligned) to result, x read in full before any result is written.
-template <Blocks blocks, class Main, std::size_t N>
-ZEVRA_ALWAYS_INLINE void vectors(const zev64f* x, zev64f* result)
+// Vector v of N results, at any address.
+template <Blocks blocks, Access access, class L, std::size_t N>
+ZEVRA_ALWAYS_INLINE void storeResults(zev64f* result, std::size_t v, typename L::D y, std::size_t count)
+{
+    if constexpr (access == Access::partial) {
+        if (v == N - 1) {
+            L::storePartial(result + v * L::lanes, count - v * L::lanes, y);
+            return;
+        }
+    }
+    if constexpr (blocks.halves)
+        L::storeHalves(result + v * L::lanes, y);
+    else
+        L::storeUnaligned(result + v * L::lanes, y);
+}
+
+// N vectors of Main's from x to result, x read in full before any result is written; with
+// Access::partial, the first `count` elements, more than N - 1 vectors' worth.
+template <Blocks blocks, class Main, std::size_t N, Access access = Access::aligned>
+ZEVRA_ALWAYS_INLINE void vectors(const zev64f* x, zev64f* result, std::size_t count = N * Main::Lanes::lanes)
 {
     using L = typename Main::Lanes;
     using D = typename L::D;
-    constexpr std::size_t lanes = L::lanes, block = N * lanes;
     D in[N], out[N];
     ZEVRA_EACH_REGISTER
     for (std::size_t v = 0; v < N; ++v)
-        in[v] = L::loadAligned(x + v * lanes);
+        in[v] = loadInputs<access, L, N>(x, v, count);
     if constexpr (HasLargeArguments<Main, N>) {
         // Element by element in Main's lanes, whose results are Single's: finding Single's
         // scalar constants in the loop, GCC would load the blocks' vector constants by
         // broadcasting those, an instruction more for each.
         if (Main::anyLarge(in)) [[unlikely]] {
-            for (std::size_t i = 0; i < block; ++i)
+            for (std::size_t i = 0; i < count; ++i)
                 oneElement<Main>(x + i, result + i);
             return;
         }
@@ -105,17 +133,69 @@ ZEVRA_ALWAYS_INLINE void vectors(const zev64f* x, zev64f* result)
             Main::template arithmetic<true>(in, out);
             ZEVRA_EACH_REGISTER
             for (std::size_t v = 0; v < N; ++v)
-                storeResults<blocks, L>(result + v * lanes, out[v]);
+                storeResults<blocks, access, L, N>(result, v, out[v], count);
             return;
         }
     }
     Main::arithmetic(in, out);
     ZEVRA_EACH_REGISTER
     for (std::size_t v = 0; v < N; ++v)
-        storeResults<blocks, L>(result + v * lanes, Main::special(L::loadAligned(x + v * lanes), out[v]));
+        storeResults<blocks, access, L, N>(result, v, Main::special(loadInputs<access, L, N>(x, v, count), out[v]), count);
 }
 
-// Main computes the blocks, Single the head and the tail (or Main the tail too, paddedTail; and
+// N vectors of a walk with partial vectors, out of line and with internal linkage (one copy in
+// each object, built for its instruction set): inlined into the walk, the constants of every
+// group would be loaded before the first and kept in registers, and spilled, for all of them, so
+// that a call of one element would pay for the constants of four vectors and of the blocks.
+namespace {
+template <Blocks blocks, class Main, std::size_t N, Access access>
+[[gnu::noinline]] void group(const zev64f* x, zev64f* result, std::size_t count)
+{
+    vectors<blocks, Main, N, access>(x, result, count);
+}
+} // namespace
+
+// The blocks of a walk with partial vectors, `length` a multiple of a block, in a function of their
+// own: beside the groups, the compiler would allocate the blocks' registers around their code too.
+namespace {
+template <Blocks blocks, class Main>
+[[gnu::noinline]] void allBlocks(const zev64f* x, zev64f* result, std::size_t length)
+{
+    constexpr std::size_t block = blocks.vectors * Main::Lanes::lanes;
+    for (; length != 0; x += block, result += block, length -= block)
+        vectors<blocks, Main, blocks.vectors, Access::unaligned>(x, result);
+}
+} // namespace
+
+// The last `length` elements, more than G - 1 vectors' worth and at most G: one group of as many
+// vectors as they need, the last partial.
+template <Blocks blocks, class Main, std::size_t G>
+ZEVRA_ALWAYS_INLINE void partialGroup(const zev64f* x, zev64f* result, std::size_t length)
+{
+    if constexpr (G > 1) {
+        if (length <= (G - 1) * Main::Lanes::lanes) {
+            partialGroup<blocks, Main, G - 1>(x, result, length);
+            return;
+        }
+    }
+    group<blocks, Main, G, Access::partial>(x, result, length);
+}
+
+// The elements of a walk with partial vectors after its blocks, fewer than a block: groups of up
+// to GROUP vectors, the steps of each group's vectors interleaved as in a block, the last vector
+// partial. One vector at a time, each vector's chains of dependent steps would fill the
+// processor's queues before the next vector's could start.
+inline constexpr std::size_t GROUP = 8;
+template <Blocks blocks, class Main>
+ZEVRA_ALWAYS_INLINE void lastElements(const zev64f* x, zev64f* result, std::size_t length)
+{
+    constexpr std::size_t lanes = Main::Lanes::lanes, most = GROUP * lanes;
+    for (; length > most; x += most, result += most, length -= most)
+        group<blocks, Main, GROUP, Access::unaligned>(x, result, most);
+    partialGroup<blocks, Main, GROUP>(x, result, length);
+}
+
+// Main computes the blocks, Single the head and the tail (or Main both, partialVectors; and
 // Main one lane at a time the elements of the blocks that hold a large argument,
 // HasLargeArguments). With a length of 0 nothing is touched. An input whose address is not a
 // multiple of 8 never reaches the boundary and is done entirely in the head. A block is read in
@@ -130,30 +210,22 @@ ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize leng
     // unoptimised build would otherwise read them from the argument's object, which every object
     // file that uses it defines as a weak symbol.
     constexpr std::size_t N = blocks.vectors, lanes = L::lanes, block = N * lanes, alignment = blocks.alignment;
-    static_assert(alignment % (lanes * sizeof(zev64f)) == 0, "the blocks' loads are aligned loads");
+    static_assert(blocks.partialVectors ? alignment == 0 : alignment % (lanes * sizeof(zev64f)) == 0,
+                  "the blocks' loads are aligned loads, but for those of a walk with partial vectors");
 
-    for (; length != 0 && !isAligned(x, alignment); ++x, ++result, --length)
-        oneElement<Single>(x, result);
-
-    if constexpr (blocks.paddedTail) {
-        // The last elements as one more block, in a copy padded with the last of them: the same
-        // code as the blocks' (a loop of its own would have the compiler allocate the blocks'
-        // registers around it too, and spill more of them).
-        alignas(alignment) zev64f in[block];
-        zev64f out[block];
-        for (; length != 0; x += block, result += block, length -= length < block ? length : block) {
-            const bool last = length < block;
-            if (last)
-                for (std::size_t i = 0; i < block; ++i)
-                    in[i] = x[i < length ? i : length - 1];
-            vectors<blocks, Main, N>(last ? in : x, last ? out : result);
-            if (last)
-                for (std::size_t i = 0; i < length; ++i)
-                    result[i] = out[i];
+    if constexpr (blocks.partialVectors) {
+        if (length >= block) {
+            const std::size_t blocked = length / block * block;
+            allBlocks<blocks, Main>(x, result, blocked);
+            x += blocked, result += blocked, length -= blocked;
         }
+        if (length != 0)
+            lastElements<blocks, Main>(x, result, length);
         return zevStatusOk;
     }
 
+    for (; length != 0 && !isAligned(x, alignment); ++x, ++result, --length)
+        oneElement<Single>(x, result);
     for (; length >= block; x += block, result += block, length -= block)
         vectors<blocks, Main, N>(x, result);
     for (; length != 0; ++x, ++result, --length)
@@ -162,17 +234,17 @@ ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize leng
 }
 
 // What the tests read of an implementation's walk: the elements of its blocks, and the boundary
-// in bytes that the head brings the input to.
+// in bytes that the head brings the input to (0: none).
 struct Walk {
     std::size_t block;
     std::size_t alignment;
-    bool paddedTail; // the elements after the last block are done as one more block
+    bool partialVectors; // every element in Main's vectors, the head and the tail partial ones
 };
 
 template <Blocks blocks, class Main, class... Single>
 consteval Walk walkOf()
 {
-    return {blocks.vectors * Main::Lanes::lanes, blocks.alignment, blocks.paddedTail};
+    return {blocks.vectors * Main::Lanes::lanes, blocks.alignment, blocks.partialVectors};
 }
 
 } // namespace zevra::math

@@ -9,10 +9,12 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/exact_arithmetic.h"
 #include "base/inline.h"
+#include "base/memory.h"
 #include "simd/avx.h"
 
 namespace zevra::simd {
@@ -23,6 +25,19 @@ struct Avx2 : AvxDoubles {
     ZEVRA_ALWAYS_INLINE static I integer(uint64_t b) { return _mm256_set1_epi64x(int64_t(b)); }
     ZEVRA_ALWAYS_INLINE static I bits(D v) { return _mm256_castpd_si256(v); }
     ZEVRA_ALWAYS_INLINE static D fromBits(I v) { return _mm256_castsi256_pd(v); }
+
+    // The first count (1 to 4) lanes from p, the others copies of p[0]: VMASKMOVPD reads and
+    // writes only the lanes of its mask, and takes no fault beyond them.
+    ZEVRA_ALWAYS_INLINE static D loadPartial(const double* p, std::size_t count)
+    {
+        const I mask = firstLanes(count);
+        return _mm256_blendv_pd(_mm256_set1_pd(unalignedLoad(p)), _mm256_maskload_pd(p, mask), fromBits(mask));
+    }
+    ZEVRA_ALWAYS_INLINE static void storePartial(double* p, std::size_t count, D v) { _mm256_maskstore_pd(p, firstLanes(count), v); }
+    ZEVRA_ALWAYS_INLINE static I firstLanes(std::size_t count)
+    {
+        return _mm256_cmpgt_epi64(_mm256_set1_epi64x(int64_t(count)), _mm256_setr_epi64x(0, 1, 2, 3));
+    }
 
     using AvxDoubles::bitAnd;
     using AvxDoubles::bitOr;

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "base/inline.h"
+#include "base/memory.h"
 
 namespace zevra::simd {
 
@@ -39,6 +40,14 @@ struct Avx512 {
     // A masked load of the first lane: the others are +0.0, and no byte beyond the element is read.
     ZEVRA_ALWAYS_INLINE static D loadOne(const double* p) { return _mm512_maskz_loadu_pd(1, p); }
     ZEVRA_ALWAYS_INLINE static void storeOne(double* p, D v) { _mm512_mask_storeu_pd(p, 1, v); }
+    // The first count (1 to 8) lanes from p, the others copies of p[0]; masked, so that no byte
+    // beyond the elements is read and no fault is taken there.
+    ZEVRA_ALWAYS_INLINE static D loadPartial(const double* p, std::size_t count)
+    {
+        return _mm512_mask_loadu_pd(_mm512_set1_pd(unalignedLoad(p)), firstLanes(count), p);
+    }
+    ZEVRA_ALWAYS_INLINE static void storePartial(double* p, std::size_t count, D v) { _mm512_mask_storeu_pd(p, firstLanes(count), v); }
+    ZEVRA_ALWAYS_INLINE static Mask firstLanes(std::size_t count) { return Mask((1u << count) - 1); }
 
     ZEVRA_ALWAYS_INLINE static D add(D a, D b) { return _mm512_add_pd(a, b); }
     ZEVRA_ALWAYS_INLINE static D sub(D a, D b) { return _mm512_sub_pd(a, b); }

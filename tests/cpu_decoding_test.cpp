@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "cpu/microarchitecture.h"
@@ -11,14 +12,52 @@
 namespace {
 using zevra::CpuSignature;
 
-zevCpuVendor vendorOf(const char (&text)[13])
+zevCpuVendor vendorOf(const std::string& text)
 {
     uint32_t words[3];
-    std::memcpy(words, text, 12); // x86 is little-endian, like the registers' characters
+    std::memcpy(words, text.data(), 12); // x86 is little-endian, like the registers' characters
     return zevra::decodeVendor(words[0], words[1], words[2]);
 }
 
-TEST(Vendor, EverySixteenStringsAndNearMisses)
+// The twelve characters of a row of the library's table, from its register words.
+std::string textOf(const zevra::VendorString& row)
+{
+    const uint32_t words[3] = {row.ebx, row.edx, row.ecx};
+    char text[12];
+    std::memcpy(text, words, 12);
+    return std::string(text, 12);
+}
+
+// Every string of the table names its vendor, and every string one character away from one of
+// them (that character one code higher or lower, or in the other case) names none, unless it is
+// another string of the table.
+TEST(Vendor, EveryStringOfTheTableAndEveryNearMiss)
+{
+    std::set<std::string> strings;
+    for (const zevra::VendorString& row : zevra::vendorStrings) {
+        const std::string text = textOf(row);
+        EXPECT_TRUE(strings.insert(text).second) << '"' << text << "\" twice";
+        EXPECT_NE(row.vendor, zevCpuVendorUnknown) << '"' << text << '"';
+        EXPECT_NE(zevra::vendorText(row.vendor).length, 0u) << '"' << text << '"';
+        EXPECT_EQ(vendorOf(text), row.vendor) << '"' << text << '"';
+    }
+    EXPECT_EQ(strings.size(), 16u);
+    for (const std::string& text : strings)
+        for (std::size_t i = 0; i < text.size(); ++i)
+            for (const char replacement : {char(text[i] + 1), char(text[i] - 1), char(text[i] ^ 0x20)}) {
+                std::string near = text;
+                near[i] = replacement;
+                if (!strings.count(near)) {
+                    EXPECT_EQ(vendorOf(near), zevCpuVendorUnknown) << '"' << near << '"';
+                }
+            }
+}
+
+// The strings whose recognition is easiest to get wrong, written out here rather than read from
+// the table: the test above cannot see a string missing from it or misspelt in it. The two
+// alternative AMD strings, Transmeta's second, RDC's with two spaces; then strings a processor
+// may really answer that name no vendor of the table, or one character off.
+TEST(Vendor, StringsWrittenOut)
 {
     const struct {
         const char text[13];
@@ -28,16 +67,7 @@ TEST(Vendor, EverySixteenStringsAndNearMisses)
         {"AuthenticAMD", zevCpuVendorAMD},
         {"AMDisbetter!", zevCpuVendorAMD},
         {"AMD ISBETTER", zevCpuVendorAMD},
-        {"CentaurHauls", zevCpuVendorVIA},
-        {"VIA VIA VIA ", zevCpuVendorVIA},
         {"GenuineTMx86", zevCpuVendorTransmeta},
-        {"TransmetaCPU", zevCpuVendorTransmeta},
-        {"CyrixInstead", zevCpuVendorCyrix},
-        {"RiseRiseRise", zevCpuVendorRise},
-        {"Geode by NSC", zevCpuVendorNationalSemiconductor},
-        {"SiS SiS SiS ", zevCpuVendorSiS},
-        {"NexGenDriven", zevCpuVendorNexGen},
-        {"UMC UMC UMC ", zevCpuVendorUMC},
         {"Genuine  RDC", zevCpuVendorRDCSemiconductor},
         {"Vortex86 SoC", zevCpuVendorDMPElectronics},
         // Exact comparison: one character off, a different case, one space less, or another
@@ -52,7 +82,7 @@ TEST(Vendor, EverySixteenStringsAndNearMisses)
         {"KVMKVMKVM\0\0\0", zevCpuVendorUnknown},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(vendorOf(c.text), c.vendor) << '"' << std::string(c.text, 12) << '"';
+        EXPECT_EQ(vendorOf(std::string(c.text, 12)), c.vendor) << '"' << std::string(c.text, 12) << '"';
     EXPECT_EQ(zevra::decodeVendor(0, 0, 0), zevCpuVendorUnknown);
 }
 

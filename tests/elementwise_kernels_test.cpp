@@ -27,6 +27,7 @@
 #include "library/dispatch_tables.h"
 #include "tests/support/elementwise_calls.h"
 #include "tests/support/guarded_memory.h"
+#include "tests/support/lacking.h"
 #include "measure/this_machine.h"
 #include "tests/support/values.h"
 
@@ -330,6 +331,7 @@ private:
 struct TunedRow {
     std::string name; // export and row kind
     bool runsHere;
+    std::string lacking; // why it does not
     std::function<void()> compare;
 };
 
@@ -347,7 +349,7 @@ void addTunedRows(std::vector<TunedRow>& rows, const std::string& name, const Di
         for (char& c : label)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';
-        rows.push_back({label, runsOnThisMachine(*row),
+        rows.push_back({label, runsOnThisMachine(*row), zevra::test::lacking(*row),
                         [label, kernel = row->implementation, portable = generic->implementation, span = vectorBytes(*row)] {
                             Comparison<Call>(label, kernel, portable, span).run();
                         }});
@@ -368,7 +370,7 @@ class ElementwiseKernel : public ::testing::TestWithParam<TunedRow> {};
 TEST_P(ElementwiseKernel, MatchesPortableBitForBitAtEveryLengthAndAlignment)
 {
     if (!GetParam().runsHere)
-        GTEST_SKIP() << "this machine lacks a feature the row requires";
+        GTEST_SKIP() << GetParam().lacking;
     GetParam().compare();
 }
 
@@ -396,7 +398,7 @@ std::vector<TunedRow> streamingRows()
                                                                              : "_portable_AVX2";
             for (const zevSize threshold : {zevSize(96), zevSize(0)}) {
                 const std::string label = std::string(name) + which + "_above_" + std::to_string(threshold);
-                rows.push_back({label, runsOnThisMachine(*row),
+                rows.push_back({label, runsOnThisMachine(*row), zevra::test::lacking(*row),
                                 [label, kernel = row->implementation, portable = generic->implementation, threshold,
                                  span = std::max<std::size_t>(32, vectorBytes(*row))] {
                                     Comparison<Call>(label, kernel, portable, span, threshold).run();

@@ -40,8 +40,9 @@ std::string run(const std::string& command)
 }
 
 struct Instruction {
-    std::string text; // mnemonic and operands
+    std::string text; // mnemonic and operands, without the symbols that objdump names addresses by
     bool evex;        // encoded with the EVEX prefix of AVX-512
+    const std::vector<Instruction>* callee = nullptr; // the function a direct call or jump enters
 };
 
 // An EVEX-encoded instruction starts with the byte 0x62, after at most an address-size or a
@@ -57,25 +58,78 @@ bool evexEncoded(const std::string& bytes)
 }
 
 // Each instruction of every function of the internal library, by the function's demangled name
-// without its parameter list.
+// without its parameter list; a direct call or jump to the start of another function of the same
+// object (one with internal linkage, which a kernel may call) leads to that function's
+// instructions.
 const std::map<std::string, std::vector<Instruction>>& disassembly()
 {
     static const std::map<std::string, std::vector<Instruction>> functions = [] {
         std::map<std::string, std::vector<Instruction>> result;
         std::istringstream text(run("objdump -d --insn-width=15 -C " ZEVRA_INTERNAL_LIBRARY_PATH));
-        const Pattern start(R"(^[0-9a-f]+ <([^(>]+)[(>])"), instruction(R"(^\s+[0-9a-f]+:\t([0-9a-f ]+)\t(.*)$)");
+        const Pattern object(R"(^(\S+):\s+file format )"), start(R"(^([0-9a-f]+) <(([^(>]|\(anonymous namespace\))+)[(>])");
+        const Pattern instruction(R"(^\s+[0-9a-f]+:\t([0-9a-f ]+)\t(.*)$)"), target(R"(^((call|j[a-z]+)\s+([0-9a-f]+)) <)");
+        // Functions by object and start address, and the calls and jumps to resolve once all
+        // are read (a function's instructions move while it grows; the map's values do not).
+        struct Target {
+            std::vector<Instruction>* function;
+            std::size_t index;
+            std::string start;
+        };
+        std::map<std::string, std::vector<Instruction>*> starts;
+        std::vector<Target> targets;
+        const auto key = [](const std::string& file, std::string address) {
+            return file + ":" + address.erase(0, address.find_first_not_of('0'));
+        };
+        std::string currentObject;
+        int objects = 0;
         std::vector<Instruction>* current = nullptr;
         for (std::string line; std::getline(text, line);) {
-            if (const auto function = start.search(line)) {
-                current = &result[(*function)[1]];
+            if (const auto file = object.search(line)) {
+                // Objects of one name from several folders: the archive's order tells them apart.
+                currentObject = std::to_string(++objects) + " " + std::string((*file)[1]);
+                current = nullptr;
+            } else if (const auto function = start.search(line)) {
+                // Functions of one name in several objects (internal ones) are kept apart.
+                std::string name = (*function)[2];
+                if (result.count(name))
+                    name += " in " + currentObject;
+                current = &result[name];
+                starts[key(currentObject, (*function)[1])] = current;
             } else if (current) {
-                if (const auto decoded = instruction.search(line))
-                    current->push_back({(*decoded)[2], evexEncoded((*decoded)[1])});
+                if (const auto decoded = instruction.search(line)) {
+                    // Without objdump's comment of a RIP-relative operand's symbol, whose name
+                    // (a template argument in braces, say) is no part of the instruction.
+                    std::string text = std::string((*decoded)[2]).substr(0, std::string((*decoded)[2]).find(" #"));
+                    if (const auto jump = target.search(text)) {
+                        targets.push_back({current, current->size(), key(currentObject, (*jump)[3])});
+                        text = (*jump)[1];
+                    }
+                    current->push_back({text, evexEncoded((*decoded)[1])});
+                }
             }
+        }
+        for (const Target& target : targets) {
+            const auto callee = starts.find(target.start);
+            if (callee != starts.end() && callee->second != target.function)
+                (*target.function)[target.index].callee = callee->second;
         }
         return result;
     }();
     return functions;
+}
+
+// The instructions of a function and of every function that it enters by a direct call or jump,
+// each once.
+void reachable(const std::vector<Instruction>& function, std::set<const std::vector<Instruction>*>& seen,
+               std::vector<const Instruction*>& into)
+{
+    if (!seen.insert(&function).second)
+        return;
+    for (const Instruction& instruction : function) {
+        into.push_back(&instruction);
+        if (instruction.callee)
+            reachable(*instruction.callee, seen, into);
+    }
 }
 
 // The namespace of a row's kernel: that of its kind's generation (library/generations.h).
@@ -167,10 +221,13 @@ void checkTunedRows(const char* exportName, const zevra::DispatchEntry<Function>
         const uint64_t allowed = row->simdFeatures | (avx512 ? avx512Subsets : 0);
         const char* const wideRegister = avx512 ? "%zmm" : "%ymm";
         bool wideLanes = false;
-        for (const Instruction& instruction : found->second) {
-            EXPECT_EQ(featuresNeeded(instruction) & ~allowed, 0u)
-                << kernel << " (row " << zevra::rowKindOf(*row)->name << ") uses " << instruction.text;
-            wideLanes = wideLanes || instruction.text.find(wideRegister) != std::string::npos;
+        std::set<const std::vector<Instruction>*> seen;
+        std::vector<const Instruction*> instructions;
+        reachable(found->second, seen, instructions);
+        for (const Instruction* instruction : instructions) {
+            EXPECT_EQ(featuresNeeded(*instruction) & ~allowed, 0u)
+                << kernel << " (row " << zevra::rowKindOf(*row)->name << ") uses " << instruction->text;
+            wideLanes = wideLanes || instruction->text.find(wideRegister) != std::string::npos;
         }
         // The portable loops in AVX2 and AVX-512 lanes exist for their vector loops: a build that
         // lost them would still give the right results, only no faster than the generic row.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "math/large_reduction.h"
+#include "math/trigonometric.h"
 #include "tests/support/math_models.h"
 
 namespace {
@@ -21,7 +22,7 @@ uint64_t bits(double value) { return std::bit_cast<uint64_t>(value); }
 // Steps 1 to 3 of the three-part reduction: n as a double.
 double quarterPeriods(double x)
 {
-    constexpr double TWO_OVER_PI = 0x1.45f306dc9c883p-1, SHIFT = 0x1.8p52;
+    using zevra::math::SHIFT, zevra::math::trigonometric::TWO_OVER_PI;
     const double t = x * TWO_OVER_PI + SHIFT;
     return t - SHIFT;
 }
@@ -31,18 +32,18 @@ double quarterPeriods(double x)
 // below it.
 TEST(LargeReduction, BeginsWhereTheFirstProductOfTheThreePartReductionIsFirstRounded)
 {
-    constexpr double P1 = 0x1.921fb54440000p0;
+    using zevra::math::trigonometric::P1;
     const auto exact = [&](double n) { return std::fma(n, P1, -(n * P1)) == 0.0; };
     for (int n = 1; n <= 333772; ++n)
         ASSERT_TRUE(exact(n)) << n;
     EXPECT_FALSE(exact(333773));
 
-    EXPECT_EQ(bits(large::THRESHOLD), large::THRESHOLD_BITS);
+    // The shortest decimal of THRESHOLD, independent of the bit pattern that defines it.
+    EXPECT_EQ(large::THRESHOLD, 524288.6169851497);
     EXPECT_EQ(quarterPeriods(large::THRESHOLD), 333773.0);
     EXPECT_EQ(quarterPeriods(std::nextafter(large::THRESHOLD, 0.0)), 333772.0);
     EXPECT_EQ(quarterPeriods(-large::THRESHOLD), -333773.0);
     EXPECT_EQ(quarterPeriods(-std::nextafter(large::THRESHOLD, 0.0)), -333772.0);
-    EXPECT_EQ(bits(large::THRESHOLD), models::LARGE_THRESHOLD_BITS);
 }
 
 // reduceLanes sets t to SHIFT + n modulo 4 and r to the reduced argument for the finite lanes of

@@ -147,6 +147,30 @@ TEST(MathFlags, NoTrapWhereTheHeaderPromisesNoInvalidOperation)
     EXPECT_EXIT(calls(), ::testing::ExitedWithCode(0), "");
 }
 
+// The lanes of a partial vector beyond the array's last element neither read what lies there nor
+// compute on it: ordinary arguments followed in memory by infinities and signalling NaNs, whose
+// sine, tangent, logarithm or exponential would raise FE_INVALID, raise nothing, whatever the
+// length and wherever the array starts.
+TEST(MathFlags, NothingBeyondTheLastElementIsComputed)
+{
+    const double poison[] = {INFINITY, -INFINITY, fromBits(0x7FF0000000000001), fromBits(0xFFF4000000000000)};
+    alignas(64) double xs[512], ys[512];
+    for (const MathRow* row : runnableRows()) {
+        const std::size_t longest = std::min<std::size_t>(2 * row->model->block + 16, std::size(xs) - 16);
+        for (std::size_t start = 0; start < 8; ++start)
+            for (std::size_t length = 1; length <= longest; ++length) {
+                for (std::size_t i = 0; i < std::size(xs); ++i)
+                    xs[i] = i < start ? poison[i % std::size(poison)] : i < start + length ? 0.5 + 0.25 * double(i % 7) : poison[i % std::size(poison)];
+                std::feclearexcept(FE_ALL_EXCEPT);
+                row->function(xs + start, ys + start, length);
+                const bool invalid = std::fetestexcept(FE_INVALID);
+                std::feclearexcept(FE_ALL_EXCEPT);
+                ASSERT_FALSE(invalid) << row->name << ", length " << length << " from element " << start
+                                      << ": FE_INVALID from what follows the array";
+            }
+    }
+}
+
 // Every flag raised before the call: the same bits as with none, and the flags still raised.
 TEST(MathFlags, ResultsDoNotDependOnTheFlagsAndTheFlagsStay)
 {

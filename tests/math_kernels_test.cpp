@@ -7,7 +7,7 @@
 // Each implementation gets 2^20 inputs (random mixtures and uniform ranges) in one array aligned
 // for its blocks, the same from an address that is not a multiple of 8 (one element at a time
 // throughout), and in place; then every length around its blocks with the input at every 8-byte
-// offset modulo 32, against guard pages, in place or not; then the values the functions are
+// offset modulo 64, against guard pages, in place or not; then the values the functions are
 // known to give. The rows come from the tables and their walks from the kernels' files, so a new
 // row is tested as soon as it is in its table: against the reference's results, unless the table
 // of models (tests/support/math_row_models.h) gives it a model of its own.
@@ -247,21 +247,23 @@ TEST_F(MathKernels, EveryElementIsRightWhereverItLiesInTheWalk)
         MathFunction* const f = implementation->function;
         EXPECT_EQ(f(nullptr, nullptr, 0), zevStatusOk) << implementation->name;
 
-        // Past two blocks after the longest head, and a tail.
-        const std::size_t longest = 2 * model.block + model.alignment / 8 + 2;
+        // Past three blocks after the longest head, and a tail: every group of vectors after the
+        // blocks of a walk with partial vectors, each size of its last vector.
+        const std::size_t longest = 3 * model.block + model.alignment / 8 + 2;
+        constexpr std::size_t phases = 8; // every 8-byte offset modulo 64, the widest vectors' boundary
         bool right = true;
         for (std::size_t length = 0; right && length <= longest; ++length) {
-            for (std::size_t phase = 0; right && phase < 4; ++phase) {
+            for (std::size_t phase = 0; right && phase < phases; ++phase) {
                 const std::size_t from = (length * 131 + phase * 37) % (inputs.size() - length);
                 const std::span<const double> values(&inputs[from], length);
-                describeCrash("%s, length %zu, input at %zu bytes past a 32-byte boundary", implementation->name.c_str(), length,
+                describeCrash("%s, length %zu, input at %zu bytes past a 64-byte boundary", implementation->name.c_str(), length,
                               8 * phase);
-                const std::string where = "input " + std::to_string(8 * phase) + " bytes past a 32-byte boundary";
+                const std::string where = "input " + std::to_string(8 * phase) + " bytes past a 64-byte boundary";
 
                 // The input 8 * phase bytes after the leading guard page (which lies on a page
                 // boundary), the result at another phase.
                 std::span<double> x = xBuffer.place<double>(length + phase, 0, Side::start).subspan(phase);
-                const std::size_t resultPhase = (phase + 1) % 4;
+                const std::size_t resultPhase = (phase + 1) % phases;
                 std::span<double> result = resultBuffer.place<double>(length + resultPhase, 0, Side::start).subspan(resultPhase);
                 if (length != 0)
                     std::memcpy(x.data(), values.data(), values.size_bytes());

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iomanip>
+#include <iterator>
 #include <vector>
 
 #include "library/implementations.h"
@@ -135,6 +137,85 @@ TEST(MathReference, ArraysGiveTheElementResultsInPlaceOrNot)
         }
         EXPECT_EQ(function(nullptr, nullptr, 0), zevStatusOk);
     }
+}
+
+// The constants and coefficients of math/, which the models of tests/support/math_models.h read
+// from there, against their values written here as the shortest decimals that read back to them:
+// a second statement of each value, independent of the bit pattern that the library's tables give,
+// so that a digit wrong in either shows. (A test that read them from the tables could not see it;
+// the models check what the arithmetic does with them.)
+TEST(MathConstants, AreTheirDecimalValues)
+{
+    namespace exp = zevra::math::exp;
+    namespace log = zevra::math::log;
+    namespace trig = zevra::math::trigonometric;
+    const struct {
+        const char* name;
+        double value;
+        double decimal;
+    } cases[] = {
+        {"SHIFT", zevra::math::SHIFT, 6755399441055744.0},
+        {"LN2_HI", zevra::math::LN2_HI, 0.6931471805598903},
+        {"LN2_LO", zevra::math::LN2_LO, 5.497923018708371e-14},
+        {"LN2", zevra::math::LN2, 0.6931471805599453},
+        {"LN2_TAIL", zevra::math::LN2_TAIL, 2.3190468138462996e-17},
+
+        {"LOG2E", exp::LOG2E, 1.4426950408889634},
+        {"EXP_MAX", exp::EXP_MAX, 709.782712893384},
+        {"EXP_MIN", exp::EXP_MIN, -745.1332191019411},
+        {"E11", exp::coefficients[0], 2.5062096212675488e-08},
+        {"E10", exp::coefficients[1], 2.762627110160372e-07},
+        {"E9", exp::coefficients[2], 2.755738182142102e-06},
+        {"E8", exp::coefficients[3], 2.4801504579877947e-05},
+        {"E7", exp::coefficients[4], 0.0001984126974695729},
+        {"E6", exp::coefficients[5], 0.0013888888932278352},
+        {"E5", exp::coefficients[6], 0.008333333333377175},
+        {"E4", exp::coefficients[7], 0.04166666666657385},
+        {"E3", exp::coefficients[8], 0.16666666666666607},
+        {"E2", exp::coefficients[9], 0.5000000000000006},
+
+        {"SQRT2", log::SQRT2, 1.4142135623730951},
+        {"Q20", log::coefficients[0], -0.028094947774939604},
+        {"Q19", log::coefficients[1], 0.06308631984365912},
+        {"Q18", log::coefficients[2], -0.06795164313050223},
+        {"Q17", log::coefficients[3], 0.059825839994664794},
+        {"Q16", log::coefficients[4], -0.060403292499492486},
+        {"Q15", log::coefficients[5], 0.06619602968955392},
+        {"Q14", log::coefficients[6], -0.0716019068260738},
+        {"Q13", log::coefficients[7], 0.07697947162641415},
+        {"Q12", log::coefficients[8], -0.08332572431118972},
+        {"Q11", log::coefficients[9], 0.09090566990173178},
+        {"Q10", log::coefficients[10], -0.10000016444912023},
+        {"Q9", log::coefficients[11], 0.11111122688488095},
+        {"Q8", log::coefficients[12], -0.12499999903264021},
+        {"Q7", log::coefficients[13], 0.14285714071282857},
+        {"Q6", log::coefficients[14], -0.16666666664680582},
+        {"Q5", log::coefficients[15], 0.20000000001936022},
+        {"Q4", log::coefficients[16], -0.25000000000028105},
+        {"Q3", log::coefficients[17], 0.3333333333332719},
+        {"Q2", log::coefficients[18], -0.4999999999999992},
+
+        {"2/pi", trig::TWO_OVER_PI, 0.6366197723675814},
+        {"P1", trig::P1, 1.5707963267923333},
+        {"P2", trig::P2, -2.5633441515971907e-12},
+        {"P3", trig::P3, 2.6718907338610155e-24},
+        {"S1", trig::S1, 0.16666666666666624},
+        {"S2", trig::S2, 0.008333333333320921},
+        {"S3", trig::S3, 0.0001984126982882608},
+        {"S4", trig::S4, 2.755731339913502e-06},
+        {"S5", trig::S5, 2.505071756776031e-08},
+        {"S6", trig::S6, 1.58946757299646e-10},
+        {"C1", trig::C1, 0.041666666666666595},
+        {"C2", trig::C2, 0.0013888888888873418},
+        {"C3", trig::C3, 2.480158728907678e-05},
+        {"C4", trig::C4, 2.755731424340092e-07},
+        {"C5", trig::C5, 2.0875709384133097e-09},
+        {"C6", trig::C6, 1.135896887279365e-11},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bits(c.value), bits(c.decimal)) << c.name << " is " << std::setprecision(17) << c.value;
+    EXPECT_EQ(std::size(exp::coefficients), 10u);
+    EXPECT_EQ(std::size(log::coefficients), 19u);
 }
 
 struct Modelled {

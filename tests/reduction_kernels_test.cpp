@@ -132,7 +132,7 @@ protected:
         row_ = findRow(GetParam().exportName, GetParam().kind);
         ASSERT_NE(row_, nullptr) << "no row of this kind in the table";
         if (!row_->runsHere)
-            GTEST_SKIP() << "this machine lacks a feature the row requires";
+            GTEST_SKIP() << row_->lacking;
     }
 
     // Calls f with the kernel as a Reduction of its element type.

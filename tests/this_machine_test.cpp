@@ -2,12 +2,16 @@
 // it: the feature flags of /proc/cpuinfo and the cache sizes of sysfs.
 #include <gtest/gtest.h>
 
+#include <cpuid.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/streaming.h"
 #include "tests/support/recorded.h"
@@ -143,6 +147,31 @@ uint32_t sysfsSize(const std::string& text)
     return text.back() == 'K' ? number * 1024 : text.back() == 'M' ? number * 1024 * 1024 : number;
 }
 
+// What the kernel had to go by, where it lists no caches. For an AMD processor it reads leaf
+// 0x8000001D when it sees the topology extensions ("topoext"); a hypervisor may show its guest
+// kernel that flag while CPUID in user mode reports it clear, and answer the leaf with zeros (the
+// library, which reads the leaf only where CPUID reports the flag, has the sizes of leaves
+// 0x80000005 and 0x80000006 then).
+std::string whySysfsListsNoCaches()
+{
+    const char* directory = "/sys/devices/system/cpu/cpu0/cache";
+    std::string reason = std::filesystem::exists(directory) ? std::string("sysfs lists no cache in ") + directory
+                                                            : std::string("sysfs has no ") + directory;
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    zevCpuVendor vendor{};
+    EXPECT_EQ(zevLibrary_GetCpuVendor(&vendor), zevStatusOk);
+    const bool topologyExtensions = __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) && (ecx >> 22 & 1);
+    if (vendor == zevCpuVendorAMD && __get_cpuid_count(0x8000001D, 0, &eax, &ebx, &ecx, &edx) && (eax & 0x1F) == 0) {
+        reason += ": leaf 0x8000001D, from which the kernel lists an AMD processor's caches, lists none in user mode";
+        if (linuxFlags().count("topoext") && !topologyExtensions)
+            reason += ", and the kernel was shown the topology extensions (\"topoext\") that CPUID in user mode reports "
+                      "clear";
+    }
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx >> 31 & 1))
+        reason += " (CPUID is answered by a hypervisor here)";
+    return reason;
+}
+
 TEST(ThisMachine, CacheSizesAgreeWithSysfs)
 {
     ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
@@ -162,7 +191,7 @@ TEST(ThisMachine, CacheSizesAgreeWithSysfs)
         ++compared;
     }
     if (compared == 0)
-        GTEST_SKIP() << "sysfs describes no caches here";
+        GTEST_SKIP() << whySysfsListsNoCaches();
 }
 
 // Outputs stream from half the last-level cache that the library describes on: level 3, or level
@@ -214,20 +243,43 @@ TEST(ThisMachine, WithoutAChainItRunsThePortableCodeInTheWidestLanesItHas)
     }
 }
 
-// The dump of this machine in the test data identifies as the machine itself.
+bool sameSignature(const zevra::CpuSignature& a, const zevra::CpuSignature& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+std::string textOf(const zevra::TextSpan& span)
+{
+    return std::string(span.text ? span.text : "", span.length);
+}
+
+// The dump of this machine in the test data identifies as the machine itself. Its dump is the one
+// of the same vendor, signature and name; the machines the tests have run on have theirs.
 TEST(ThisMachine, ItsRecordedDumpIdentifiesTheSame)
 {
     ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
     const zevra::ProcessorInfo& live = zevra::processorInfo;
-    if (live.vendor != zevCpuVendorAMD || live.signature.family != 25 || live.signature.model != 0x11)
-        GTEST_SKIP() << "not the build machine the dump was taken on";
-    const zevra::ProcessorInfo recorded =
-        zevra::test::identifyDump("amd-zen4-epyc-kvm-build-machine.txt", {std::nullopt, live.logicalCoresCount});
-    EXPECT_EQ(recorded.isaFeatures, live.isaFeatures);
-    EXPECT_EQ(recorded.simdFeatures, live.simdFeatures);
-    EXPECT_EQ(recorded.systemFeatures, live.systemFeatures);
-    EXPECT_EQ(std::memcmp(&recorded.caches, &live.caches, sizeof live.caches), 0);
-    EXPECT_EQ(recorded.microarchitecture, live.microarchitecture);
+    std::vector<std::string> dumps;
+    for (const auto& entry : std::filesystem::directory_iterator(ZEVRA_CPUID_DUMPS)) {
+        const zevra::ProcessorInfo recorded = zevra::test::identifyDump(entry.path().filename().string());
+        if (recorded.vendor == live.vendor && sameSignature(recorded.signature, live.signature) &&
+            textOf(recorded.fullName) == textOf(live.fullName))
+            dumps.push_back(entry.path().filename().string());
+    }
+    if (dumps.empty())
+        GTEST_SKIP() << "no dump in " << ZEVRA_CPUID_DUMPS << " is of this processor (" << textOf(live.fullName) << ", family "
+                     << live.signature.family << " model " << live.signature.model << " stepping "
+                     << unsigned(live.signature.stepping) << "); `cpuid -r -1` (Debian's cpuid) writes one";
+    for (const std::string& dump : dumps) {
+        const zevra::ProcessorInfo recorded = zevra::test::identifyDump(dump, {std::nullopt, live.logicalCoresCount});
+        EXPECT_EQ(recorded.isaFeatures, live.isaFeatures) << dump;
+        EXPECT_EQ(recorded.simdFeatures, live.simdFeatures) << dump;
+        EXPECT_EQ(recorded.systemFeatures, live.systemFeatures) << dump;
+        EXPECT_EQ(recorded.extensionFeatures, live.extensionFeatures) << dump;
+        EXPECT_EQ(std::memcmp(&recorded.caches, &live.caches, sizeof live.caches), 0) << dump;
+        EXPECT_EQ(recorded.microarchitecture, live.microarchitecture) << dump;
+        EXPECT_EQ(textOf(recorded.modelName), textOf(live.modelName)) << dump;
+    }
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 //
 // The timer's logic is checked over a counter of the tests' own (one that fails, or claims a
 // frequency of 0), apart from the system's counter, which the platform tests check against the
-// system's own clock (platform_linux_test.cpp, platform_windows_test.cpp). The cycle counter's state machine is driven by scripted readings, to see which reading
-// is taken and when, and then run on the real time-stamp counter along both release paths.
+// system's own clock (platform_linux_test.cpp, platform_windows_test.cpp). The cycle counter's
+// state machine is driven by scripted readings, to see which reading is taken and when, and then
+// run on the real time-stamp counter along both release paths.
 #include <gtest/gtest.h>
 
 #include <cpuid.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -321,6 +323,24 @@ bool processorHasRdtscp()
     return __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) && ((edx >> 27) & 1);
 }
 
+// CPUID leaf 0x80000001 says there is no RDTSCP: a processor older than the instruction, or a
+// hypervisor that hides it from its guest (CPUID leaf 1 ECX bit 31 set, leaf 0x40000000 naming it).
+std::string whyNoRdtscp()
+{
+    std::string reason = "CPUID reports no RDTSCP (leaf 0x80000001 EDX bit 27 clear), so the release path that reads the "
+                         "counter with it is not run";
+    unsigned eax, ebx, ecx, edx;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx >> 31 & 1)) {
+        unsigned words[3];
+        __cpuid(0x40000000, eax, words[0], words[1], words[2]);
+        std::string name(reinterpret_cast<const char*>(words), sizeof words);
+        for (char& c : name)
+            c = c >= 0x20 && c < 0x7F ? c : '?';
+        reason += "; CPUID is answered by a hypervisor here (\"" + name + "\"), which may hide the instruction from its guests";
+    }
+    return reason;
+}
+
 struct ReleasePath {
     const char* name;
     zevStatus (*release)(zev64u* state, zev64u* cycles);
@@ -341,7 +361,7 @@ protected:
     void SetUp() override
     {
         if (GetParam().needsRdtscp && !processorHasRdtscp())
-            GTEST_SKIP() << "this processor has no RDTSCP";
+            GTEST_SKIP() << whyNoRdtscp();
     }
     zevStatus release(zev64u* state, zev64u* cycles) { return GetParam().release(state, cycles); }
 };

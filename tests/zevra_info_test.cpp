@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/recorded.h"
@@ -23,6 +25,8 @@ ToolRun zevraInfo(const std::string& arguments)
 {
     return zevra::test::runCommand(std::string(ZEVRA_INFO_PATH) + " " + arguments + " 2>&1");
 }
+
+Json zevraInfoJson(const std::string& arguments);
 
 bool contains(const std::string& text, const std::string& part)
 {
@@ -194,6 +198,86 @@ TEST(ZevraInfo, CacheSizesInKiBAndMiB)
     EXPECT_TRUE(contains(bonnell.output, "    level 2              512 KiB (524288 bytes), 64-byte lines, 8-way")) << bonnell.output;
 }
 
+// Only leaf 2's descriptors and leaf 4 say whether a cache is unified; AMD's cache leaves give
+// sizes and shapes only, so its caches' kind is shown as not decoded, in the text and as a null
+// in the JSON, rather than as the flag that identification left at zero.
+TEST(ZevraInfo, ACacheWhoseKindNoSourceDecodedHasNoUnifiedFlag)
+{
+    const struct {
+        const char* dump;
+        const char* title; // the text's
+        const char* key;   // the JSON's
+        const char* kind;  // how the text line ends
+        const char* unified; // the JSON's value, as its text
+    } cases[] = {
+        // Leaf 4: level 1 split, levels 2 and 3 unified.
+        {"intel-haswell-core-i7-4770.txt", "level 1 instruction", "level1_instruction", "unified flag 0", "false"},
+        {"intel-haswell-core-i7-4770.txt", "level 1 data", "level1_data", "unified flag 0", "false"},
+        {"intel-haswell-core-i7-4770.txt", "level 2", "level2", "unified flag 1", "true"},
+        {"intel-haswell-core-i7-4770.txt", "level 3", "level3", "unified flag 1", "true"},
+        // Leaf 2 alone: descriptor 0x7A, a unified level 2.
+        {"intel-willamette-pentium-4-1700.txt", "level 2", "level2", "unified flag 1", "true"},
+        // Leaves 0x80000005 and 0x80000006 (and 0x8000001D on a Zen) only.
+        {"amd-piledriver-fx-8350.txt", "level 1 data", "level1_data", "kind not decoded", "null"},
+        {"amd-piledriver-fx-8350.txt", "level 2", "level2", "kind not decoded", "null"},
+        {"amd-piledriver-fx-8350.txt", "level 3", "level3", "kind not decoded", "null"},
+        {"amd-zen5-ryzen-9-9950x.txt", "level 1 instruction", "level1_instruction", "kind not decoded", "null"},
+        {"amd-zen5-ryzen-9-9950x.txt", "level 2", "level2", "kind not decoded", "null"},
+        {"amd-zen5-ryzen-9-9950x.txt", "level 3", "level3", "kind not decoded", "null"},
+        // Leaf 4 on VIA's processor; only leaf 0x80000006 on Hygon's, whose vendor string the
+        // identification does not know.
+        {"via-isaiah-nano-l3050.txt", "level 2", "level2", "unified flag 1", "true"},
+        {"hygon-dhyana-c86-7185.txt", "level 2", "level2", "kind not decoded", "null"},
+    };
+    for (const auto& c : cases) {
+        const std::string arguments = "--cpuid " + zevra::test::cpuidDumpPath(c.dump);
+        const ToolRun run = zevraInfo(arguments);
+        ASSERT_EQ(run.status, 0) << c.dump << "\n" << run.output;
+        const std::size_t start = run.output.find(std::string("\n    ") + c.title + std::string(21 - std::strlen(c.title), ' '));
+        ASSERT_NE(start, std::string::npos) << c.dump << " " << c.title << "\n" << run.output;
+        const std::string line = run.output.substr(start + 1, run.output.find('\n', start + 1) - start - 1);
+        EXPECT_TRUE(line.ends_with(std::string(", ") + c.kind)) << c.dump << ": " << line;
+        const Json json = zevraInfoJson(arguments);
+        const Json& unified = json["caches"][c.key]["unified"];
+        EXPECT_EQ(unified.isNull() ? "null" : unified.boolean ? "true" : "false", std::string(c.unified)) << c.dump << " " << c.key;
+    }
+}
+
+// The features that only the library's rows ask for, which no mask of zevra.h holds: AVX-512's F,
+// CD, DQ, BW and VL, and whether the system saves their registers.
+TEST(ZevraInfo, TheAvx512FeaturesTheRowsUseHaveTheirOwnLine)
+{
+    const struct {
+        const char* dump;
+        const char* xcr0; // what the system saves; null for the dump's own default
+        const char* line;
+        std::vector<std::pair<uint64_t, std::string>> bits; // bit and flag, in the JSON
+    } cases[] = {
+        {"amd-zen5-ryzen-9-9950x.txt", nullptr, "AVX-512 F CD DQ BW VL, registers saved", {{0, "avx512"}, {1, "avx512_state"}}},
+        {"amd-zen5-ryzen-9-9950x.txt", "0xe7", "AVX-512 F CD DQ BW VL, registers saved", {{0, "avx512"}, {1, "avx512_state"}}},
+        // The AVX registers saved, the AVX-512 ones not: the features without their registers.
+        {"amd-zen5-ryzen-9-9950x.txt", "0x7", "AVX-512 F CD DQ BW VL", {{0, "avx512"}}},
+        {"intel-cascade-lake-core-i9-10980xe.txt", nullptr, "AVX-512 F CD DQ BW VL, registers saved",
+         {{0, "avx512"}, {1, "avx512_state"}}},
+        {"intel-skylake-core-i7-6700k.txt", nullptr, "none", {}},
+        {"amd-piledriver-fx-8350.txt", nullptr, "none", {}},
+    };
+    for (const auto& c : cases) {
+        const std::string arguments =
+            "--cpuid " + zevra::test::cpuidDumpPath(c.dump) + (c.xcr0 ? std::string(" --xcr0 ") + c.xcr0 : "");
+        const ToolRun run = zevraInfo(arguments);
+        ASSERT_EQ(run.status, 0) << arguments << "\n" << run.output;
+        EXPECT_TRUE(contains(run.output, "\n  System features") &&
+                    contains(run.output, std::string("\n  Also used            ") + c.line + "\n  Logical processors"))
+            << arguments << "\n" << run.output;
+        std::vector<std::pair<uint64_t, std::string>> bits;
+        const Json json = zevraInfoJson(arguments);
+        for (const Json& bit : json["extension_features"]["bits"].array)
+            bits.emplace_back(bit["bit"].unsignedNumber(), bit["flag"].text());
+        EXPECT_EQ(bits, c.bits) << arguments;
+    }
+}
+
 TEST(ZevraInfo, VersionIsTheLibrarysVersion)
 {
     const zevLibraryVersion* version = zevLibrary_GetVersion();
@@ -213,22 +297,38 @@ TEST(ZevraInfo, HelpAndBadOptions)
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(contains(help.output, "Usage: zevra-info")) << help.output;
     EXPECT_TRUE(contains(help.output, "--cpuid FILE")) << help.output;
-
-    const std::string dump = zevra::test::cpuidDumpPath("intel-haswell-core-i7-4770.txt");
     EXPECT_TRUE(contains(help.output, "--json")) << help.output;
 
-    const std::string bad[] = {"--bogus", "--cpuid", "--xcr0 7", "--cpus 4", "--json --cpus 4", "--json --bogus", "--cpuid " + dump + " --xcr0 xyz",
-                               "--cpuid " + dump + " --cpus -1", "--cpuid " + dump + " --cpus 4x",
-                               "--cpuid " + dump + " --cpus 99999999999", "--cpuid " + dump + " --xcr0", "extra"};
-    for (const std::string& arguments : bad) {
-        const ToolRun run = zevraInfo(arguments);
-        EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
-        EXPECT_TRUE(contains(run.output, "Usage: zevra-info")) << arguments << "\n" << run.output;
+    // A wrong command line is answered with one line that names what is wrong and where the
+    // options are listed, exit status 2: the whole help would bury the one word that was wrong.
+    const std::string dump = zevra::test::cpuidDumpPath("intel-haswell-core-i7-4770.txt");
+    const std::string toHelp = " (zevra-info --help lists the options)\n";
+    const struct {
+        std::string arguments;
+        std::string message; // after "zevra-info: "
+    } cases[] = {
+        {"--bogus", "unknown option: --bogus"},
+        {"--json --bogus", "unknown option: --bogus"},
+        {"extra", "unknown option: extra"},
+        {"-j", "unknown option: -j"},
+        {"--cpuid", "missing value after: --cpuid"},
+        {"--cpuid " + dump + " --xcr0", "missing value after: --xcr0"},
+        {"--cpuid " + dump + " --cpus", "missing value after: --cpus"},
+        {"--xcr0 7", "--xcr0 and --cpus describe a recorded processor and need --cpuid"},
+        {"--cpus 4", "--xcr0 and --cpus describe a recorded processor and need --cpuid"},
+        {"--json --cpus 4", "--xcr0 and --cpus describe a recorded processor and need --cpuid"},
+        {"--cpuid " + dump + " --xcr0 xyz", "--xcr0 takes a hexadecimal number: xyz"},
+        {"--cpuid " + dump + " --cpus -1", "--cpus takes a decimal number: -1"},
+        {"--cpuid " + dump + " --cpus 4x", "--cpus takes a decimal number: 4x"},
+        {"--cpuid " + dump + " --cpus 99999999999", "--cpus takes a decimal number: 99999999999"},
+        // What it quotes is escaped.
+        {"\"$(printf 'x\\033[2J\\a')\"", "unknown option: x\\x1b[2J\\x07"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = zevraInfo(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.output;
+        EXPECT_EQ(run.output, "zevra-info: " + c.message + toHelp) << c.arguments;
     }
-    // An option is quoted escaped.
-    const ToolRun escaped = zevraInfo("\"$(printf 'x\\033[2J\\a')\"");
-    EXPECT_EQ(escaped.status, 2);
-    EXPECT_TRUE(contains(escaped.output, "zevra-info: unknown option: x\\x1b[2J\\x07\n")) << escaped.output;
 }
 
 // Whether every byte of the text is printable ASCII or a line break: nothing that moves a
@@ -381,6 +481,10 @@ std::string textFromJson(const Json& json)
             text += format("    %2u  %-15s  %s\n", unsigned(bit["bit"].unsignedNumber()), bit["flag"].text().c_str(),
                            bit["text"].text().c_str());
     }
+    std::string alsoUsed;
+    for (const Json& bit : json["extension_features"]["bits"].array)
+        alsoUsed += (alsoUsed.empty() ? "" : ", ") + bit["text"].text();
+    line("Also used", alsoUsed.empty() ? "none" : alsoUsed);
     line("Logical processors", std::to_string(json["logical_processors"].unsignedNumber()));
     text += "  Caches:\n";
     const Json& caches = json["caches"];
@@ -403,9 +507,10 @@ std::string textFromJson(const Json& json)
                 sizeText.pop_back();
             sizeText += " MiB";
         }
-        text += format("    %-20s %s (%" PRIu64 " bytes), %" PRIu64 "-byte lines, %s, unified flag %d\n", title,
-                       sizeText.c_str(), size, cache["line_size"].unsignedNumber(), cache["associativity_text"].text().c_str(),
-                       cache["unified"].boolean ? 1 : 0);
+        const Json& unified = cache["unified"];
+        text += format("    %-20s %s (%" PRIu64 " bytes), %" PRIu64 "-byte lines, %s, %s\n", title, sizeText.c_str(), size,
+                       cache["line_size"].unsignedNumber(), cache["associativity_text"].text().c_str(),
+                       unified.isNull() ? "kind not decoded" : unified.boolean ? "unified flag 1" : "unified flag 0");
     }
     if (const uint64_t trace = caches["trace_cache_size"].unsignedNumber())
         text += format("    %-20s %" PRIu64 " micro-operations, %" PRIu64 "-way\n", "trace cache", trace,

@@ -18,7 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cpu/features.h"
+#include "cpu/identification.h"
 #include "cpu/processor_info.h"
+#include "cpu/processor_reader.h"
 #include "cpu/recorded_processor.h"
 #include "library/chosen_rows.h"
 #include "library/lifecycle.h"
@@ -72,11 +75,35 @@ std::string textOf(const zevra::TextSpan& span)
     return std::string(span.text ? span.text : "", span.length);
 }
 
+// Which of the four caches the report lists had their kind (unified or not) decoded by
+// identification: only the leaf-2 descriptors and leaf 4 set the unified flag; AMD's leaves
+// 0x80000005, 0x80000006 and 0x8000001D give sizes and shapes and leave it as it was, so on an AMD
+// processor it is still the zero that identification started from, which says nothing.
+struct CacheKinds {
+    bool level1Instruction, level1Data, level2, level3;
+};
+
+// Identification run once more on a record whose unified flags hold a value that no source
+// writes: it never clears the caches first, so a flag still holding it afterwards is one that no
+// source decoded.
+CacheKinds decodedCacheKinds(const zevra::ProcessorReader& reader)
+{
+    constexpr uint8_t untouched = 0xFF;
+    zevra::ProcessorInfo marked = zevra::unidentifiedProcessor();
+    zevra::CacheHierarchy& caches = marked.caches;
+    for (zevra::CacheInfo* cache : {&caches.level1Instruction, &caches.level1Data, &caches.level2, &caches.level3})
+        cache->unified = untouched;
+    zevra::identifyProcessor(reader, marked);
+    return {caches.level1Instruction.unified != untouched, caches.level1Data.unified != untouched,
+            caches.level2.unified != untouched, caches.level3.unified != untouched};
+}
+
 // What one run describes: the processor as identified, what selection made of it, and where the
 // description came from. Both the text and the JSON output are written from this alone.
 struct Report {
     const zevLibraryVersion* version;
     const zevra::ProcessorInfo& info;
+    CacheKinds cacheKinds;
     zevra::ChosenRows implementations;
     // A recorded processor: the dump, and what its operating system was said to report.
     std::optional<std::string> dump;
@@ -136,6 +163,39 @@ constexpr Flag systemFlags[] = {
     {zevX86SystemFeaturePadlockPMM, "pmm_en"},        {zevX86SystemFeatureMIC, "mic_state"},
 };
 
+// The features that only the library's own rows ask for, which zevra.h has no bits for: the bits
+// of ProcessorInfo::extensionFeatures, each with a short name and a text of this program's own.
+struct ExtensionFlag {
+    int bit;
+    const char* name;
+    const char* text;
+};
+constexpr ExtensionFlag extensionFlags[] = {
+    {zevra::extensionAVX512, "avx512", "AVX-512 F CD DQ BW VL"},
+    {zevra::extensionOsAVX512, "avx512_state", "registers saved"},
+};
+
+const ExtensionFlag* extensionFlagOf(zev32u bit)
+{
+    for (const ExtensionFlag& flag : extensionFlags)
+        if (flag.bit == int(bit))
+            return &flag;
+    return nullptr;
+}
+
+// "?" and "bit N" for a bit that this program does not know yet (a newer library's).
+std::string extensionText(zev32u bit)
+{
+    const ExtensionFlag* flag = extensionFlagOf(bit);
+    return flag ? flag->text : "bit " + std::to_string(bit);
+}
+
+const char* extensionName(zev32u bit)
+{
+    const ExtensionFlag* flag = extensionFlagOf(bit);
+    return flag ? flag->name : "?";
+}
+
 // The fields that both outputs list, with the title of the text output and the key of the JSON.
 struct MaskField {
     const char* title;
@@ -164,12 +224,13 @@ struct CacheField {
     const char* title;
     const char* key;
     zevra::CacheInfo zevra::CacheHierarchy::*cache;
+    bool CacheKinds::*kindDecoded;
 };
 constexpr CacheField cacheFields[] = {
-    {"level 1 instruction", "level1_instruction", &zevra::CacheHierarchy::level1Instruction},
-    {"level 1 data", "level1_data", &zevra::CacheHierarchy::level1Data},
-    {"level 2", "level2", &zevra::CacheHierarchy::level2},
-    {"level 3", "level3", &zevra::CacheHierarchy::level3},
+    {"level 1 instruction", "level1_instruction", &zevra::CacheHierarchy::level1Instruction, &CacheKinds::level1Instruction},
+    {"level 1 data", "level1_data", &zevra::CacheHierarchy::level1Data, &CacheKinds::level1Data},
+    {"level 2", "level2", &zevra::CacheHierarchy::level2, &CacheKinds::level2},
+    {"level 3", "level3", &zevra::CacheHierarchy::level3, &CacheKinds::level3},
 };
 
 std::string associativityText(const zevra::CacheInfo& cache)
@@ -225,17 +286,30 @@ void printMask(const MaskField& field, uint64_t mask)
             std::printf("    %2u  %-15s  %s\n", unsigned(bit), flagOf(field, bit), textOf(field.enumeration, bit).c_str());
 }
 
-void printCache(const char* name, const zevra::CacheInfo& cache)
+void printExtensions(uint64_t mask)
+{
+    std::string line;
+    for (zev32u bit = 0; bit < 64; ++bit)
+        if (mask & ZEV_FEATURE_MASK(bit))
+            line += (line.empty() ? "" : ", ") + extensionText(bit);
+    std::printf("  %-20s %s\n", "Also used", line.empty() ? "none" : line.c_str());
+}
+
+void printCache(const char* name, const zevra::CacheInfo& cache, bool kindDecoded)
 {
     if (cache.size == 0) {
         std::printf("    %-20s none found\n", name);
         return;
     }
-    std::printf("    %-20s %s (%" PRIu32 " bytes), %u-byte lines, %s, unified flag %u\n", name, sizeText(cache.size).c_str(),
-                cache.size, unsigned(cache.lineSize), associativityText(cache).c_str(), unsigned(cache.unified));
+    std::printf("    %-20s %s (%" PRIu32 " bytes), %u-byte lines, %s, ", name, sizeText(cache.size).c_str(), cache.size,
+                unsigned(cache.lineSize), associativityText(cache).c_str());
+    if (kindDecoded)
+        std::printf("unified flag %u\n", unsigned(cache.unified));
+    else
+        std::printf("kind not decoded\n");
 }
 
-void printProcessor(const zevra::ProcessorInfo& info)
+void printProcessor(const zevra::ProcessorInfo& info, const CacheKinds& kinds)
 {
     const zevra::CpuSignature& s = info.signature;
     std::printf("Processor:\n");
@@ -261,11 +335,12 @@ void printProcessor(const zevra::ProcessorInfo& info)
                 unsigned(s.extendedModel), unsigned(s.processorType));
     for (const MaskField& field : maskFields)
         printMask(field, info.*field.mask);
+    printExtensions(info.extensionFeatures);
     std::printf("  %-20s %" PRIu32 "\n", "Logical processors", info.logicalCoresCount);
 
     std::printf("  Caches:\n");
     for (const CacheField& field : cacheFields)
-        printCache(field.title, info.caches.*field.cache);
+        printCache(field.title, info.caches.*field.cache, kinds.*field.kindDecoded);
     if (info.caches.traceCacheSize != 0)
         std::printf("    %-20s %" PRIu32 " micro-operations, %" PRIu32 "-way\n", "trace cache",
                     info.caches.traceCacheSize, info.caches.traceCacheAssociativity);
@@ -291,7 +366,7 @@ void printText(const Report& report)
                     shown(*report.dump).c_str(), report.xcr0, report.logicalProcessorsReported);
     else
         std::printf("the running processor\n\n");
-    printProcessor(report.info);
+    printProcessor(report.info, report.cacheKinds);
 
     std::printf("\nImplementations:\n");
     for (const zevra::ChosenRow& row : report.implementations)
@@ -461,6 +536,19 @@ void writeJson(const Report& report)
         json.close(']');
         json.close('}');
     }
+    json.open("extension_features", '{');
+    json.hex("mask", info.extensionFeatures, 16);
+    json.open("bits", '[');
+    for (zev32u bit = 0; bit < 64; ++bit)
+        if (info.extensionFeatures & ZEV_FEATURE_MASK(bit)) {
+            json.open(nullptr, '{', true);
+            json.number("bit", bit);
+            json.string("flag", extensionName(bit));
+            json.string("text", extensionText(bit));
+            json.close('}');
+        }
+    json.close(']');
+    json.close('}');
     json.number("logical_processors", info.logicalCoresCount);
 
     json.open("caches", '{');
@@ -475,7 +563,10 @@ void writeJson(const Report& report)
         json.number("line_size", cache.lineSize);
         json.number("associativity", cache.associativity);
         json.string("associativity_text", associativityText(cache));
-        json.boolean("unified", cache.unified != 0);
+        if (report.cacheKinds.*field.kindDecoded)
+            json.boolean("unified", cache.unified != 0);
+        else
+            json.null("unified");
         json.close('}');
     }
     json.number("trace_cache_size", info.caches.traceCacheSize);
@@ -501,10 +592,11 @@ void writeJson(const Report& report)
     json.close('}');
 }
 
+// One line, which names what was wrong: the whole help would bury it.
 int usageError(const char* message, const char* argument)
 {
-    std::fprintf(stderr, "zevra-info: %s%s%s\n\n%s", message, argument ? ": " : "",
-                 argument ? zevra::printable(argument).c_str() : "", usage);
+    std::fprintf(stderr, "zevra-info: %s%s%s (zevra-info --help lists the options)\n", message, argument ? ": " : "",
+                 argument ? zevra::printable(argument).c_str() : "");
     return 2;
 }
 
@@ -583,7 +675,8 @@ int main(int argc, char** argv)
     const zevLibraryVersion* version = zevLibrary_GetVersion();
     if (!dump) {
         zevLibrary_Init();
-        print({version, zevra::processorInfo, zevra::chosenRows(zevra::slots), std::nullopt, 0, 0});
+        print({version, zevra::processorInfo, decodedCacheKinds(zevra::runningProcessor()), zevra::chosenRows(zevra::slots),
+               std::nullopt, 0, 0});
         return finishOutput();
     }
 
@@ -593,7 +686,8 @@ int main(int argc, char** argv)
         zevra::describeProcessor(recorded.reader(), info);
         zevra::Slots slots{};
         zevra::selectImplementations(info, slots);
-        print({version, info, zevra::chosenRows(slots), dump, recorded.xcr0(), recorded.logicalProcessorCount()});
+        print({version, info, decodedCacheKinds(recorded.reader()), zevra::chosenRows(slots), dump, recorded.xcr0(),
+               recorded.logicalProcessorCount()});
     } catch (const zevra::RecordError& error) {
         std::fprintf(stderr, "zevra-info: %s\n", error.what());
         return 1;

@@ -12,6 +12,7 @@
 // the remaining elements.
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -23,8 +24,15 @@ namespace {
 // 32 words of a 64-byte register, for core::bytesProduct.
 using Words = uint16_t __attribute__((vector_size(64)));
 
-// The whole vectors of the products of bytes; none of the other loops.
+// The whole vectors of the products of bytes; none of the other loops. Streamed outputs of
+// floating-point elements go from the registers to memory a whole 64-byte line at a time.
 struct VectorPhase {
+    static constexpr std::size_t streamBytes = 64;
+    ZEVRA_ALWAYS_INLINE static __m512 load(const float* p) { return _mm512_loadu_ps(p); }
+    ZEVRA_ALWAYS_INLINE static __m512d load(const double* p) { return _mm512_loadu_pd(p); }
+    ZEVRA_ALWAYS_INLINE static void stream(float* p, __m512 v) { _mm512_stream_ps(p, v); }
+    ZEVRA_ALWAYS_INLINE static void stream(double* p, __m512d v) { _mm512_stream_pd(p, v); }
+
     template <class Operation, class In, class Out>
     ZEVRA_ALWAYS_INLINE static zevSize binary(const In* x, const In* y, Out* result, zevSize length)
     {

@@ -1,19 +1,16 @@
-// ln x in AVX2 lanes: the reference's arithmetic, every operation rounded on its own, four
-// elements per operation with 256-bit integer steps, for every processor with AVX2 whose
-// generation has no kernel of its own (Skylake and later, every Zen). A subnormal input is
-// normalised exactly without a leading-zero count (its mantissa made a double by an OR and a
-// subtraction), so every input gives the reference's bits: the elements before the first aligned
-// block take the reference's one-lane path, and those after the last block one more block, padded
-// (math/walk.h). A block of positive normal numbers skips the normalisation and the special values.
+// ln x in AVX2 lanes: the reference's arithmetic, every operation rounded on its own, four elements
+// per operation with 256-bit integer steps, for every processor with AVX2 whose generation has no
+// kernel of its own (Skylake and later, every Zen). A subnormal input is normalised exactly without
+// a leading-zero count (its mantissa made a double by an OR and a subtraction), so every input
+// gives the reference's bits: every element in vectors (math/walk.h). A block of positive normal
+// numbers skips the normalisation and the special values.
 #include "math/log/logarithm.h"
 #include "math/walk.h"
 #include "simd/avx2.h"
-#include "simd/scalar.h"
 
 namespace zevra::avx2 {
 
-ZEVRA_MATH_IMPLEMENTATION(zevMath_Log_V64f_V64f, (math::Blocks{.vectors = 7, .alignment = 32, .ordinaryShortcut = true, .paddedTail = true}),
-                          math::Logarithm<simd::Avx2, math::log::reference>,
-                          math::Logarithm<simd::Scalar, math::log::reference>)
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Log_V64f_V64f, (math::Blocks{.vectors = 7, .ordinaryShortcut = true, .partialVectors = true}),
+                          math::Logarithm<simd::Avx2, math::log::reference>)
 
 } // namespace zevra::avx2

@@ -1,17 +1,14 @@
 // sin x in AVX2 lanes: the reference's arithmetic, every operation rounded on its own, four
-// elements per operation, for every processor with AVX2 whose generation has no kernel of its
-// own (Skylake and later, every Zen). The same bits as the reference for every input, so the
-// elements before the first aligned block take the reference's one-lane path, and those after the
-// last block one more block, padded (math/walk.h).
+// elements per operation, for every processor with AVX2 whose generation has no kernel of its own
+// (Skylake and later, every Zen). The same bits as the reference for every input, every
+// element in vectors (math/walk.h).
 #include "math/sin/sine.h"
 #include "math/walk.h"
 #include "simd/avx2.h"
-#include "simd/scalar.h"
 
 namespace zevra::avx2 {
 
-ZEVRA_MATH_IMPLEMENTATION(zevMath_Sin_V64f_V64f, (math::Blocks{.vectors = 6, .alignment = 32, .paddedTail = true}),
-                          math::Sine<simd::Avx2, math::sin::reference>,
-                          math::Sine<simd::Scalar, math::sin::reference>)
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Sin_V64f_V64f, (math::Blocks{.vectors = 6, .partialVectors = true}),
+                          math::Sine<simd::Avx2, math::sin::reference>)
 
 } // namespace zevra::avx2

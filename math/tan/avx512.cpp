@@ -1,17 +1,14 @@
 // tan x in AVX-512 lanes: the reference's arithmetic, every operation rounded on its own and the
 // quotient correctly rounded, eight elements per operation, for the processors with AVX-512 whose
-// generation has no kernel of its own (Skylake's servers and later, Zen 4 and later). The same
-// bits as the reference for every input, so the elements before the first aligned block take the
-// reference's one-lane path, and those after the last block one more block, padded (math/walk.h).
+// generation has no kernel of its own (Skylake's servers and later, Zen 4 and later). The same bits
+// as the reference for every input, every element in vectors (math/walk.h).
 #include "math/tan/tangent.h"
 #include "math/walk.h"
 #include "simd/avx512.h"
-#include "simd/scalar.h"
 
 namespace zevra::avx512 {
 
-ZEVRA_MATH_IMPLEMENTATION(zevMath_Tan_V64f_V64f, (math::Blocks{.vectors = 8, .alignment = 64, .paddedTail = true}),
-                          math::Tangent<simd::Avx512, math::tan::reference>,
-                          math::Tangent<simd::Scalar, math::tan::reference>)
+ZEVRA_MATH_IMPLEMENTATION(zevMath_Tan_V64f_V64f, (math::Blocks{.vectors = 8, .partialVectors = true}),
+                          math::Tangent<simd::Avx512, math::tan::reference>)
 
 } // namespace zevra::avx512

@@ -6,11 +6,14 @@
 ZEVRA_LIBRARY to pick a library). For each call and size it times, in interleaved rounds and
 with the median of each, numpy's own ufunc, zevra's ufunc, and the zevra function called from C
 on the same arrays (c_loop.c, built here with the C compiler: $CC, else cc), every call with out=.
-It prints a table of the ratios and checks the three speed targets:
+It prints a table of the ratios and checks the speed targets:
 
-1. 10 float64 elements with out=: zevra.exp at most 1.5 times np.exp's time;
-2. from 1 000 elements up: each ufunc within 1.1 times the zevra function called from C;
-3. on strided input (x[::2]): zevra no slower than numpy, for the functions and sizes where
+1. what the layer adds to numpy's own dispatch, on 10 float64 elements with out=: zevra.negate
+   (whose C function does next to nothing) at most 1.1 times np.negative's time, and zevra.exp
+   less its C function's time at most 1.1 times np.exp's;
+2. at 1 000 elements: zevra.exp at most 1.05 times np.exp's time;
+3. from 1 000 elements up: each ufunc within 1.1 times the zevra function called from C;
+4. on strided input (x[::2]): zevra no slower than numpy, for the functions and sizes where
    zevra's C function is faster than numpy's on contiguous data (from 1 000 elements up: below,
    the cost of a numpy call decides, which the first target covers).
 
@@ -88,6 +91,9 @@ def cases(sizes, strided):
         out = np.empty(n)
         view = (lambda a: a[::2]) if strided else (lambda a: a)
         kind = "x[::2]" if strided else ""
+        if not strided:
+            yield n, Case("negate, out=", lambda s=x: np.negative(s, out=out), lambda s=x: zevra.negate(s, out=out),
+                          "zevCore_Negate_V64f_V64f", (x, None, out))
         for name, data in [("exp", x), ("log", positive), ("sin", x), ("tan", x)]:
             export = f"zevMath_{name.capitalize()}_V64f_V64f"
             source = view(data)
@@ -109,7 +115,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--quick", action="store_true", help="fewer rounds and sizes, for a smoke test")
     options = parser.parse_args()
-    sizes = [10, 1000, 100_000] if options.quick else [10, 1000, 10_000, 100_000, 10_000_000]
+    sizes = [10, 1000, 100_000] if options.quick else [10, 1000, 100_000, 10_000_000]
     rounds, budget = (3, 2e5) if options.quick else (21, 4e6)
     timer = c_timer()
     print(f"zevra {zevra.__version__} ({zevra.library_path}) on {zevra.processor()['full_name']}, numpy {np.__version__}, "
@@ -139,11 +145,20 @@ def main():
           f"C {small['C']:.0f} ns")
 
     missed = []
-    first = small["zevra"] / small["numpy"]
-    print(f"\n1. 10 float64 elements with out=: zevra.exp / np.exp = {first:.2f} (target at most 1.5)")
-    if first > 1.5:
+    negate = results["negate, out=", 10]
+    layer = negate["zevra"] / negate["numpy"]
+    beyond = (small["zevra"] - small["C"]) / small["numpy"]
+    print(f"\n1. the layer on 10 float64 elements with out=: zevra.negate / np.negative = {layer:.2f}; "
+          f"(zevra.exp - its C function) / np.exp = {beyond:.2f} (targets at most 1.1); zevra.exp / np.exp = "
+          f"{small['zevra'] / small['numpy']:.2f}, of which the C function {small['C']:.0f} ns")
+    if layer > 1.1 or beyond > 1.1:
         missed.append(1)
-    print("2. from 1 000 elements up, zevra ufunc / zevra from C (target at most 1.1):")
+    thousand = results["exp, out=", 1000]
+    ratio = thousand["zevra"] / thousand["numpy"]
+    print(f"2. 1 000 float64 elements with out=: zevra.exp / np.exp = {ratio:.2f} (target at most 1.05)")
+    if ratio > 1.05:
+        missed.append(2)
+    print("3. from 1 000 elements up, zevra ufunc / zevra from C (target at most 1.1):")
     for (label, n), t in results.items():
         if "C" in t and n >= 1000:
             ratio = t["zevra"] / t["C"]
@@ -151,8 +166,8 @@ def main():
             note = "" if ratio <= 1.1 else f"  missed: {over:.0f} ns of the ufunc call over {t['C']:.0f} ns in C"
             print(f"   {label} at {n}: {ratio:.2f}{note}")
             if ratio > 1.1:
-                missed.append(2)
-    print("3. strided x[::2], numpy / zevra, from 1 000 elements up where zevra's C function is faster than numpy "
+                missed.append(3)
+    print("4. strided x[::2], numpy / zevra, from 1 000 elements up where zevra's C function is faster than numpy "
           "on contiguous data (target at least 1):")
     for (label, n), t in results.items():
         if "x[::2]" not in label or n < 1000:
@@ -162,11 +177,11 @@ def main():
             ratio = t["numpy"] / t["zevra"]
             print(f"   {label} at {n}: {ratio:.2f}{'' if ratio >= 1 else '  missed'}")
             if ratio < 1:
-                missed.append(3)
+                missed.append(4)
         else:
             print(f"   {label} at {n}: does not apply, numpy on contiguous data is faster than zevra's C function "
                   f"({contiguous['numpy']:.0f} ns against {contiguous['C']:.0f} ns)")
-    print("\nall three targets met" if not missed else f"\ntargets missed: {sorted(set(missed))}")
+    print("\nall four targets met" if not missed else f"\ntargets missed: {sorted(set(missed))}")
 
 
 if __name__ == "__main__":

@@ -328,6 +328,34 @@ void mathLoop(char** args, const npy_intp* dimensions, const npy_intp* steps, vo
     _mm_setcsr((_mm_getcsr() & ~flags) | (before & flags));
 }
 
+// A Math function of doubles on float32 elements: each widened to double (exactly), the double
+// function's result rounded once to float32, in blocks on the stack. The flags as mathLoop leaves
+// them: overflow to infinity in the rounding included.
+template <typename F>
+void narrowedMathLoop(char** args, const npy_intp* dimensions, const npy_intp* steps, void* data)
+{
+    static_assert(Shape<F>::inputs == 1, "a function of one array");
+    constexpr unsigned flags = 0x3F;
+    constexpr npy_intp length = 2048;
+    const unsigned before = _mm_getcsr();
+    void* f = static_cast<const LoopData*>(data)->function;
+    alignas(64) double wide[length];
+    const double* x[1] = {wide};
+    for (npy_intp done = 0; done < dimensions[0]; done += length) {
+        const npy_intp m = std::min(length, dimensions[0] - done);
+        const char* in = args[0] + done * steps[0];
+        for (npy_intp i = 0; i < m; ++i)
+            wide[i] = double(load<float>(in + i * steps[0]));
+        Shape<F>::call(f, x, wide, m); // in place: the output is the very same array as the input
+        char* out = args[1] + done * steps[1];
+        for (npy_intp i = 0; i < m; ++i) {
+            const float narrow = float(wide[i]);
+            std::memcpy(out + i * steps[1], &narrow, sizeof(narrow));
+        }
+    }
+    _mm_setcsr((_mm_getcsr() & ~flags) | (before & flags));
+}
+
 // The reductions as generalized ufuncs: (n),(n)->() and (n)->(). A row that is contiguous and
 // element aligned goes to the function where it lies; any other is copied first, to a 64-byte
 // boundary. The buffer for the copies is on the stack for rows up to a few thousand elements and

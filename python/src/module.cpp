@@ -26,6 +26,7 @@
 
 #include "library/computational_exports.h"
 #include "math/functions.h"
+#include "python/src/generator.h"
 #include "python/src/loops.h"
 #include "python/src/texts.h"
 
@@ -74,20 +75,23 @@ struct Entry {
     int inputs;
     char types[4]; // numpy type numbers: the inputs', then the result's
     PyUFuncGenericFunction loop;
+    PyUFuncGenericFunction narrowedLoop; // a Math function's on float32 elements
 };
 
 template <typename F, Role role, bool math>
 constexpr Entry entry(std::string_view name)
 {
     using S = Shape<F>;
-    Entry e{name, familyOf(name), operationOf(name), role, S::inputs, {}, nullptr};
+    Entry e{name, familyOf(name), operationOf(name), role, S::inputs, {}, nullptr, nullptr};
     for (int k = 0; k < S::inputs; ++k)
         e.types[k] = typeNumber<typename S::Input>;
     e.types[S::inputs] = typeNumber<typename S::Output>;
     if constexpr (role == Role::reduction)
         e.loop = &reductionLoop<F>;
-    else if constexpr (role == Role::elementwise && math)
+    else if constexpr (role == Role::elementwise && math) {
         e.loop = &mathLoop<F>;
+        e.narrowedLoop = &narrowedMathLoop<F>;
+    }
     else if constexpr (role == Role::elementwise)
         e.loop = &elementwiseLoop<F>;
     return e;
@@ -223,12 +227,18 @@ char typeCharacter(char type)
 void* addresses[exportCount];
 LoopData loopData[exportCount];
 
+// A loop runs its export on its own types, on the other signedness of the same width (two's
+// complement: the same bits), or, for a Math function of doubles, on float32 elements widened to
+// double and its results rounded once to float32.
+enum class Kind { own, twin, narrowed };
+constexpr const char* kindNames[] = {"own", "two's complement", "float32 in float64"};
+
 struct Loop {
     const Entry* entry;
     char types[4];
-    bool twin;
+    Kind kind;
 };
-constexpr std::size_t maxLoops = 2 * exportCount;
+constexpr std::size_t maxLoops = 3 * exportCount;
 Loop loops[maxLoops];
 std::size_t loopCount = 0;
 PyUFuncGenericFunction loopFunctions[maxLoops];
@@ -302,12 +312,108 @@ void describe(Made& ufunc, const char* summary, const char* details, int nargs)
         for (int k = 0; k < nargs; ++k)
             appendf(names, sizeof(names), "%s%s", k == 0 ? "" : k == nargs - 1 ? " -> " : ", ", typeName(loop.types[k]));
         const int width = nargs > 3 ? 44 : 28;
+        constexpr const char* notes[] = {"", " (two's complement: the same bits)",
+                                         " (on the elements as float64, rounded once to float32)"};
         appendf(ufunc.doc, size, "    %-7s %-*s %.*s%s\n", codes, width, names, int(loop.entry->name.size()),
-                loop.entry->name.data(), loop.twin ? " (two's complement: the same bits)" : "");
+                loop.entry->name.data(), notes[int(loop.kind)]);
         if (const Entry* scalar = scalarFormOf(*loop.entry))
             appendf(ufunc.doc, size, "    %-7s %-*s %.*s (x2 one value)\n", "", width, "", int(scalar->name.size()),
                     scalar->name.data());
     }
+}
+
+// The types of a call are numpy's: those its own ufunc of the same name would compute in, by its
+// own rules for the installed numpy (value-based for scalars in numpy 1.x, NEP 50 in 2.x), or for
+// the ufuncs numpy has none of, the inputs' result type; dtype= and signature= choose among
+// zevra's loops as numpy chooses among its own. Where zevra has no loop for those types, the call
+// is numpy's TypeError for a missing loop, never computed in other types.
+struct Resolution {
+    PyUFuncObject* zevra;
+    PyUFuncObject* numpy; // nullptr: the inputs' result type
+};
+Resolution resolutions[maxUfuncs];
+PyObject* noLoopError = nullptr; // numpy's _UFuncNoLoopError
+
+// Whether the ufunc has a loop for these types: of their very numbers, else of others of the same
+// kinds and sizes, whose numbers they then take (numpy's loop selection compares numbers).
+bool hasLoop(const PyUFuncObject* ufunc, PyArray_Descr** dtypes)
+{
+    for (bool exact : {true, false}) {
+        for (int i = 0; i < ufunc->ntypes; ++i) {
+            const char* types = ufunc->types + i * ufunc->nargs;
+            bool same = true;
+            for (int k = 0; k < ufunc->nargs; ++k)
+                same = same && (exact ? dtypes[k]->type_num == types[k]
+                                      : PyArray_EquivTypenums(dtypes[k]->type_num, types[k]));
+            if (!same)
+                continue;
+            for (int k = 0; k < ufunc->nargs; ++k) {
+                if (dtypes[k]->type_num != types[k])
+                    Py_SETREF(dtypes[k], PyArray_DescrFromType(types[k]));
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void release(PyArray_Descr** dtypes, int count)
+{
+    for (int k = 0; k < count; ++k)
+        Py_CLEAR(dtypes[k]);
+}
+
+int refuse(PyUFuncObject* ufunc, PyArray_Descr** dtypes)
+{
+    PyObject* types = PyTuple_New(ufunc->nargs);
+    for (int k = 0; types && k < ufunc->nargs; ++k) {
+        PyTuple_SET_ITEM(types, k, reinterpret_cast<PyObject*>(dtypes[k]));
+        dtypes[k] = nullptr;
+    }
+    PyObject* error = types ? PyObject_CallFunctionObjArgs(noLoopError, ufunc, types, nullptr) : nullptr;
+    if (error)
+        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error)), error);
+    Py_XDECREF(error);
+    Py_XDECREF(types);
+    release(dtypes, ufunc->nargs);
+    return -1;
+}
+
+int resultTypes(PyUFuncObject* ufunc, NPY_CASTING casting, PyArrayObject** operands, PyArray_Descr** dtypes)
+{
+    PyArray_Descr* common = PyArray_ResultType(ufunc->nin, operands, 0, nullptr);
+    if (common && !PyArray_ISNBO(common->byteorder)) {
+        PyArray_Descr* native = PyArray_DescrNewByteorder(common, NPY_NATIVE);
+        Py_DECREF(common);
+        common = native;
+    }
+    if (!common)
+        return -1;
+    for (int k = 0; k < ufunc->nargs; ++k) {
+        Py_INCREF(common);
+        dtypes[k] = common;
+    }
+    Py_DECREF(common);
+    if (PyUFunc_ValidateCasting(ufunc, casting, operands, dtypes) < 0) {
+        release(dtypes, ufunc->nargs);
+        return -1;
+    }
+    return 0;
+}
+
+int resolveTypes(PyUFuncObject* ufunc, NPY_CASTING casting, PyArrayObject** operands, PyObject* typeTuple,
+                 PyArray_Descr** dtypes)
+{
+    if (typeTuple)
+        return PyUFunc_DefaultTypeResolver(ufunc, casting, operands, typeTuple, dtypes);
+    const Resolution* resolution = std::find_if(std::begin(resolutions), std::end(resolutions),
+                                                [ufunc](const Resolution& r) { return r.zevra == ufunc; });
+    PyUFuncObject* numpy = resolution->numpy;
+    const int status = numpy ? numpy->type_resolver(numpy, casting, operands, nullptr, dtypes)
+                             : resultTypes(ufunc, casting, operands, dtypes);
+    if (status < 0)
+        return status;
+    return hasLoop(ufunc, dtypes) ? 0 : refuse(ufunc, dtypes);
 }
 
 // One ufunc: the loops of every export of the operation (and their twins of the other
@@ -315,7 +421,7 @@ void describe(Made& ufunc, const char* summary, const char* details, int nargs)
 // the inputs cast to safely finds the narrowest one, and the loop of the inputs' own type before
 // the widening one.
 PyObject* makeUfunc(std::string_view operation, const char* name, int identity, const char* signature,
-                    const char* summary, const char* details)
+                    PyObject* numpy, const char* summary, const char* details)
 {
     Made& ufunc = made[madeCount++];
     std::snprintf(ufunc.name, sizeof(ufunc.name), "%s", name);
@@ -325,13 +431,31 @@ PyObject* makeUfunc(std::string_view operation, const char* name, int identity, 
         if (e.operation != operation || e.role == Role::scalarForm)
             continue;
         nin = e.inputs;
-        Loop loop{&e, {}, false};
+        Loop loop{&e, {}, Kind::own};
         std::copy(e.types, e.types + 4, loop.types);
         loops[loopCount++] = loop;
         if (hasTwin(e)) {
             for (int k = 0; k <= e.inputs; ++k)
                 loop.types[k] = otherSignedness(e.types[k]);
-            loop.twin = true;
+            loop.kind = Kind::twin;
+            loops[loopCount++] = loop;
+        } else if (e.family == "Math" && e.inputs == 1 && e.types[0] == NPY_FLOAT64 && e.types[1] == NPY_FLOAT64) {
+            loop.types[0] = loop.types[1] = NPY_FLOAT32;
+            loop.kind = Kind::narrowed;
+            loops[loopCount++] = loop;
+        }
+    }
+    // numpy's other numbers of the 64-bit integers (long long beside long, where both are 64 bits)
+    // get the loops of their own types too, as numpy's own ufuncs have them, so that a result is of
+    // the very type numpy gives.
+    for (std::size_t i = ufunc.firstLoop, end = loopCount; i < end; ++i) {
+        Loop loop = loops[i];
+        const int nargs = loop.entry->inputs + 1;
+        if (sizeof(long long) != sizeof(long) ||
+            !std::all_of(loop.types, loop.types + nargs, [&](char t) { return t == loop.types[0]; }))
+            continue;
+        if (loop.types[0] == NPY_LONG || loop.types[0] == NPY_ULONG) {
+            std::fill(loop.types, loop.types + nargs, loop.types[0] == NPY_LONG ? NPY_LONGLONG : NPY_ULONGLONG);
             loops[loopCount++] = loop;
         }
     }
@@ -344,15 +468,22 @@ PyObject* makeUfunc(std::string_view operation, const char* name, int identity, 
     char* types = loopTypes + typeCount;
     for (std::size_t i = 0; i < ufunc.loops; ++i) {
         const Loop& loop = first[i];
-        loopFunctions[ufunc.firstLoop + i] = loop.entry->loop;
+        loopFunctions[ufunc.firstLoop + i] = loop.kind == Kind::narrowed ? loop.entry->narrowedLoop : loop.entry->loop;
         loopDataPointers[ufunc.firstLoop + i] = &loopData[loop.entry - entries];
         std::copy(loop.types, loop.types + nargs, loopTypes + typeCount);
         typeCount += nargs;
     }
     describe(ufunc, summary, details, nargs);
-    return PyUFunc_FromFuncAndDataAndSignature(loopFunctions + ufunc.firstLoop, loopDataPointers + ufunc.firstLoop,
-                                               types, int(ufunc.loops), nin, 1, identity, ufunc.name, ufunc.doc, 0,
-                                               signature);
+    PyObject* result = PyUFunc_FromFuncAndDataAndSignature(loopFunctions + ufunc.firstLoop,
+                                                           loopDataPointers + ufunc.firstLoop, types,
+                                                           int(ufunc.loops), nin, 1, identity, ufunc.name, ufunc.doc,
+                                                           0, signature);
+    if (result) {
+        auto* object = reinterpret_cast<PyUFuncObject*>(result);
+        object->type_resolver = &resolveTypes;
+        resolutions[&ufunc - made] = {object, reinterpret_cast<PyUFuncObject*>(numpy)};
+    }
+    return result;
 }
 
 // The shortest decimal that reads back as x.
@@ -428,23 +559,49 @@ bool addUfunc(PyObject* module, PyObject* ufunc, const char* name)
     return true;
 }
 
+// numpy's ufunc of that name, which lives as long as numpy (a new reference, never released), or
+// nullptr for none.
+PyObject* numpyUfunc(PyObject* numpy, const char* name)
+{
+    PyObject* ufunc = name ? PyObject_GetAttrString(numpy, name) : nullptr;
+    if (ufunc && !PyObject_TypeCheck(ufunc, &PyUFunc_Type))
+        Py_CLEAR(ufunc);
+    PyErr_Clear();
+    return ufunc;
+}
+
 bool makeUfuncs(PyObject* module)
 {
+    PyObject* numpy = PyImport_ImportModule("numpy");
+    PyObject* exceptions = PyImport_ImportModule("numpy.core._exceptions");
+    if (!exceptions) {
+        PyErr_Clear();
+        exceptions = PyImport_ImportModule("numpy._core._exceptions");
+    }
+    noLoopError = exceptions ? PyObject_GetAttrString(exceptions, "_UFuncNoLoopError") : nullptr;
+    Py_XDECREF(exceptions);
+    if (!numpy || !noLoopError) {
+        Py_XDECREF(numpy);
+        return false;
+    }
+    bool made = true;
     for (const CoreText& text : coreTexts) {
-        if (!addUfunc(module, makeUfunc(text.operation, text.name, text.identity, text.signature, text.summary,
-                                        text.details),
-                      text.name))
-            return false;
+        made = made && addUfunc(module,
+                                makeUfunc(text.operation, text.name, text.identity, text.signature,
+                                          numpyUfunc(numpy, text.numpy), text.summary, text.details),
+                                text.name);
     }
     for (const MathFunction& function : mathFunctions) {
         char summary[128], details[2048];
         describeMath(function.name, summary, sizeof(summary), details, sizeof(details));
         const std::string_view operation = operationOf(function.exportName);
-        if (!addUfunc(module, makeUfunc(operation, function.name.data(), PyUFunc_None, nullptr, summary, details),
-                      function.name.data()))
-            return false;
+        made = made && addUfunc(module,
+                                makeUfunc(operation, function.name.data(), PyUFunc_None, nullptr,
+                                          numpyUfunc(numpy, function.name.data()), summary, details),
+                                function.name.data());
     }
-    return true;
+    Py_DECREF(numpy);
+    return made;
 }
 
 PyObject* missingSymbol(const char* file, std::string_view name)
@@ -495,6 +652,11 @@ PyObject* load(PyObject* module, PyObject* argument)
         found = addresses[i] != nullptr;
         missing = entries[i].name;
     }
+    if (found) {
+        const char* absent = findRandomFunctions(handle);
+        found = absent == nullptr;
+        missing = found ? missing : absent;
+    }
     if (!found) {
         // Named as the caller named it: a library loaded already (libc, say) keeps the name it
         // was first loaded under.
@@ -515,7 +677,7 @@ PyObject* load(PyObject* module, PyObject* argument)
     // for this processor.
     init();
     library = handle;
-    if (!makeUfuncs(module)) {
+    if (!makeUfuncs(module) || !addGeneratorType(module)) {
         Py_DECREF(file);
         return nullptr;
     }
@@ -539,8 +701,8 @@ PyObject* address(PyObject*, PyObject* argument)
     return PyLong_FromVoidPtr(symbol);
 }
 
-// loops(): {ufunc name: [(type codes, export name, two's complement twin, scalar form or None)]},
-// each ufunc's loops in numpy's order.
+// loops(): {ufunc name: [(type codes, export name, kind, scalar form or None)]}, each ufunc's loops
+// in numpy's order; the kind "own", "two's complement" or "float32 in float64".
 PyObject* listLoops(PyObject*, PyObject*)
 {
     PyObject* all = PyDict_New();
@@ -552,8 +714,8 @@ PyObject* listLoops(PyObject*, PyObject*)
             char codes[8];
             codesOf(loop, codes);
             const Entry* scalar = scalarFormOf(*loop.entry);
-            PyObject* item = Py_BuildValue("(ss#Oz#)", codes, loop.entry->name.data(),
-                                           Py_ssize_t(loop.entry->name.size()), loop.twin ? Py_True : Py_False,
+            PyObject* item = Py_BuildValue("(ss#sz#)", codes, loop.entry->name.data(),
+                                           Py_ssize_t(loop.entry->name.size()), kindNames[int(loop.kind)],
                                            scalar ? scalar->name.data() : nullptr,
                                            Py_ssize_t(scalar ? scalar->name.size() : 0));
             if (!item || PyList_Append(list, item) < 0)
@@ -570,7 +732,7 @@ PyObject* listLoops(PyObject*, PyObject*)
 PyMethodDef methods[] = {
     {"load", load, METH_O, "load(path) -> the file loaded: opens libzevra and makes the ufuncs (once)."},
     {"address", address, METH_O, "address(name) -> the address of the loaded library's export name."},
-    {"loops", listLoops, METH_NOARGS, "loops() -> {ufunc: [(type codes, zevra function, two's complement twin, scalar form)]}."},
+    {"loops", listLoops, METH_NOARGS, "loops() -> {ufunc: [(type codes, zevra function, kind of loop, scalar form)]}."},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -12,6 +12,9 @@ struct CoreText {
     const char* name;
     int identity;          // for ufunc.reduce
     const char* signature; // the core dimensions of a generalized ufunc, else nullptr
+    // numpy's ufunc whose rules give this one's types, else nullptr: the inputs' result type, as
+    // numpy gives x1 * x2 + x3 and np.vecdot theirs
+    const char* numpy;
     const char* summary;
     const char* details;
 };
@@ -22,36 +25,36 @@ struct CoreText {
     "(strided, broadcast, cast or misaligned operands), and the same on every x86-64 processor."
 
 inline constexpr CoreText coreTexts[] = {
-    {"Add", "add", PyUFunc_Zero, nullptr, "x1 + x2, element by element.",
+    {"Add", "add", PyUFunc_Zero, nullptr, "add", "x1 + x2, element by element.",
      "Integers wrap around in the result type; floats are one IEEE operation, rounded once. A widening "
      "loop such as uint8, uint8 -> uint16 (exact sums) is chosen with dtype= or signature=, as numpy "
      "chooses among its own loops."
      ZEVRA_ELEMENTWISE_BITS},
-    {"Subtract", "subtract", PyUFunc_None, nullptr, "x1 - x2, element by element.",
+    {"Subtract", "subtract", PyUFunc_None, nullptr, "subtract", "x1 - x2, element by element.",
      "Integers wrap around in the result type (uint8, uint8 -> uint16 gives 65535 for 0 - 1); floats are "
      "one IEEE operation, rounded once. Widening loops are chosen with dtype= or signature=."
      ZEVRA_ELEMENTWISE_BITS},
-    {"Multiply", "multiply", PyUFunc_One, nullptr, "x1 * x2, element by element.",
+    {"Multiply", "multiply", PyUFunc_One, nullptr, "multiply", "x1 * x2, element by element.",
      "Integers keep the low bits of the product in the result type; the widening loops are exact. Floats "
      "are one IEEE operation, rounded once. Widening loops are chosen with dtype= or signature=."
      ZEVRA_ELEMENTWISE_BITS},
-    {"Negate", "negate", PyUFunc_None, nullptr, "-x, element by element.",
+    {"Negate", "negate", PyUFunc_None, nullptr, "negative", "-x, element by element.",
      "The most negative integer stays itself; a float has its sign bit flipped and nothing else (NaN "
      "payloads kept, no floating-point flag raised)."
      ZEVRA_ELEMENTWISE_BITS},
-    {"MultiplyAdd", "multiply_add", PyUFunc_None, nullptr, "x1 * x2 + x3, element by element.",
+    {"MultiplyAdd", "multiply_add", PyUFunc_None, nullptr, nullptr, "x1 * x2 + x3, element by element.",
      "The product is rounded, then the sum: never a fused multiply-add. Where x2 is one value for a whole "
      "run (a scalar, or an axis numpy broadcasts), the form that takes it as a scalar and adds into x3 "
      "in place runs; both give the same bits."
      ZEVRA_ELEMENTWISE_BITS},
-    {"DotProduct", "dot", PyUFunc_None, "(n),(n)->()", "The sum of x1[i] * x2[i] along the last axis.",
+    {"DotProduct", "dot", PyUFunc_None, "(n),(n)->()", nullptr, "The sum of x1[i] * x2[i] along the last axis.",
      "A generalized ufunc over rows: (n),(n)->(), each row summed by one call of the zevra function, with "
      "an accumulator in the element type (float32 rows add in float32). Every Intel core since "
      "Skylake and every AMD Zen adds strictly in order, as the portable code does; the tuned kernels of "
      "older processors (Intel up to Haswell, AMD up to Steamroller) add in partial sums that start where the row is 16- or 32-byte aligned, so "
      "there the last bits depend on the processor and on that alignment. A contiguous row is summed where "
      "it lies; a strided or misaligned row from a copy at a 64-byte boundary."},
-    {"SumSquares", "sum_squares", PyUFunc_None, "(n)->()", "The sum of x[i] * x[i] along the last axis.",
+    {"SumSquares", "sum_squares", PyUFunc_None, "(n)->()", nullptr, "The sum of x[i] * x[i] along the last axis.",
      "A generalized ufunc over rows: (n)->(), each row summed by one call of the zevra function; the "
      "order of the additions is that of dot."},
 };

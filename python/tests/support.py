@@ -76,5 +76,7 @@ def call_c(name, *inputs):
     else:
         result = np.empty(length, output)
     pointers = [a.ctypes.data for a in arrays] + ([] if kind == "IV" else [result.ctypes.data])
-    assert c_function(name)(*pointers, length) == 0
+    status = c_function(name)(*pointers, length)
+    if status != 0:
+        raise RuntimeError(f"{name} returned status {status}")
     return result

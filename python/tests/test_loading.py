@@ -1,5 +1,6 @@
-"""Where the package finds libzevra: ZEVRA_LIBRARY, the prefix recorded at build time, its own
-installation prefix, then the system's loader; each tried in a fresh interpreter."""
+"""Where the package finds libzevra: ZEVRA_LIBRARY, else its own; a package built for an installed
+zevra (ZEVRA_PREFIX), the prefix recorded at build time, its own installation prefix, then the
+system's loader; each tried in a fresh interpreter."""
 
 import os
 import shutil
@@ -23,11 +24,19 @@ def run_python(code, env_changes, path):
 
 @pytest.fixture
 def installed(tmp_path):
-    """A copy of this package under tmp/prefix/lib/pythonX.Y/site-packages, and the library
-    ready to be put somewhere."""
+    """A copy of this package, with its own library, under tmp/prefix/lib/pythonX.Y/site-packages."""
     site = tmp_path / "prefix" / "lib" / f"python{sys.version_info[0]}.{sys.version_info[1]}" / "site-packages"
     shutil.copytree(PACKAGE, site / "zevra", ignore=shutil.ignore_patterns("__pycache__"))
     return site
+
+
+@pytest.fixture
+def built_for_prefix(installed, tmp_path):
+    """The copy as ZEVRA_PREFIX=tmp/recorded pip install builds it: without a library of its own."""
+    (installed / "zevra" / "libzevra.so.0").unlink()
+    (installed / "zevra" / "zevra-info").unlink()
+    (installed / "zevra" / "_prefix.py").write_text(f"PREFIX = {str(tmp_path / 'recorded')!r}\n")
+    return installed
 
 
 def put_library(directory):
@@ -37,6 +46,23 @@ def put_library(directory):
 
 
 PRINT_PATH = "import zevra; print(zevra.library_path)"
+
+
+def test_the_package_loads_its_own_library_whatever_else_there_is(installed, tmp_path):
+    assert zevra._library.BUNDLED and os.path.dirname(os.path.realpath(zevra.library_path)) == str(PACKAGE)
+    put_library(tmp_path / "prefix" / "lib")
+    put_library(tmp_path / "loader")
+    done = run_python(PRINT_PATH, {"LD_LIBRARY_PATH": str(tmp_path / "loader")}, installed)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == str(installed / "zevra" / "libzevra.so.0")
+
+
+def test_a_package_whose_own_library_is_missing_says_so(installed, tmp_path):
+    (installed / "zevra" / "libzevra.so.0").unlink()
+    put_library(tmp_path / "prefix" / "lib")
+    done = run_python("import zevra", {}, installed)
+    assert done.returncode != 0
+    assert "cannot load the package's own library" in done.stderr and "set ZEVRA_LIBRARY" in done.stderr
 
 
 def test_zevra_library_names_the_file(installed, tmp_path):
@@ -73,34 +99,44 @@ def test_the_extension_does_not_need_the_library_to_load(installed):
     assert done.stdout.strip() == zevra.__version__
 
 
-def test_the_prefix_the_package_is_installed_under(installed, tmp_path):
+def test_built_for_an_installed_zevra_the_prefix_the_package_is_installed_under(built_for_prefix, tmp_path):
     library = put_library(tmp_path / "prefix" / "lib")
-    done = run_python(PRINT_PATH, {}, installed)
+    done = run_python(PRINT_PATH, {}, built_for_prefix)
     assert done.returncode == 0, done.stderr
     assert done.stdout.strip() == str(library)
 
 
-def test_the_prefix_recorded_when_the_package_was_built_comes_first(installed, tmp_path):
+def test_built_for_an_installed_zevra_the_recorded_prefix_comes_first(built_for_prefix, tmp_path):
     put_library(tmp_path / "prefix" / "lib")
     library = put_library(tmp_path / "recorded" / "lib")
-    (installed / "zevra" / "_prefix.py").write_text(f"PREFIX = {str(tmp_path / 'recorded')!r}\n")
-    done = run_python(PRINT_PATH, {}, installed)
+    done = run_python(PRINT_PATH, {}, built_for_prefix)
     assert done.returncode == 0, done.stderr
     assert done.stdout.strip() == str(library)
 
 
-def test_then_the_system_loader(installed, tmp_path):
+def test_built_for_an_installed_zevra_then_the_system_loader(built_for_prefix, tmp_path):
     library = put_library(tmp_path / "loader")
-    done = run_python(PRINT_PATH, {"LD_LIBRARY_PATH": str(tmp_path / "loader")}, installed)
+    done = run_python(PRINT_PATH, {"LD_LIBRARY_PATH": str(tmp_path / "loader")}, built_for_prefix)
     assert done.returncode == 0, done.stderr
     assert done.stdout.strip() == str(library)
 
 
-def test_nowhere_is_an_import_error_saying_where_it_looked(installed, tmp_path):
-    done = run_python("import zevra", {}, installed)
+def test_built_for_an_installed_zevra_nowhere_is_an_import_error_saying_where_it_looked(built_for_prefix, tmp_path):
+    done = run_python("import zevra", {}, built_for_prefix)
     if done.returncode == 0:
         pytest.skip("a libzevra.so.0 is installed for the system's loader")
-    assert "set ZEVRA_LIBRARY" in done.stderr and str(tmp_path / "prefix" / "lib" / "libzevra.so.0") in done.stderr
+    assert "set ZEVRA_LIBRARY" in done.stderr and str(tmp_path / "recorded" / "lib" / "libzevra.so.0") in done.stderr
+
+
+def test_no_assert_in_the_package_calls_anything():
+    """python -O drops assert statements, and every call inside them with them."""
+    import ast
+
+    for source in PACKAGE.glob("*.py"):
+        for node in ast.walk(ast.parse(source.read_text())):
+            if isinstance(node, ast.Assert):
+                calls = [n for n in ast.walk(node.test) if isinstance(n, (ast.Call, ast.NamedExpr))]
+                assert not calls, f"{source.name}:{node.lineno}: an assert that calls something"
 
 
 def test_the_binding_is_the_version_of_the_library():

@@ -59,29 +59,17 @@ def test_without_zevra_info_the_implementations_are_unknown(monkeypatch):
         _processor.zevra_info.cache_clear()
 
 
-def test_a_zevra_info_named_by_zevra_info_must_describe_this_library(tmp_path, monkeypatch):
-    other = tmp_path / "zevra-info"
-    other.write_text(f"#!{sys.executable}\nprint('{{\"version\": \"0.0.0.0\", \"processor\": \"running\"}}')\n")
-    other.chmod(0o755)
-    broken = tmp_path / "broken"
-    broken.write_text("#!/bin/sh\necho broken >&2\nexit 3\n")
-    broken.chmod(0o755)
-    for program, message in ((other, "describes zevra 0.0.0.0"), (broken, "failed \\(3\\): broken")):
-        monkeypatch.setenv("ZEVRA_INFO", str(program))
-        _processor.zevra_info.cache_clear()
-        try:
-            with pytest.raises(RuntimeError, match=message):
-                zevra.processor()
-        finally:
-            _processor.zevra_info.cache_clear()
-
-
-@pytest.mark.parametrize("printed", ["[]", '"zevra"', "42", '{"version": 5}', '{"microarchitecture": []}',
-                                     '{"implementations": "none"}', "not json"])
-def test_a_zevra_info_that_prints_other_json_counts_as_missing(printed, tmp_path, monkeypatch):
-    """Found beside the library or on PATH, it is passed over; named by ZEVRA_INFO, refused."""
+@pytest.mark.parametrize("printed", [None, "[]", '"zevra"', "42", '{"version": 5}', '{"microarchitecture": []}',
+                                     '{"implementations": "none"}', "not json",
+                                     '{"version": "0.0.0.0", "processor": "running"}'])
+def test_a_zevra_info_that_fails_or_prints_something_else_gives_no_implementations(printed, tmp_path, monkeypatch):
+    """Found beside the library or on PATH, it is passed over; named by ZEVRA_INFO, a warning
+    says what it did (None: a program that fails)."""
     program = tmp_path / "zevra-info"
-    program.write_text(f"#!/bin/sh\ncat <<'EOF'\n{printed}\nEOF\n")
+    if printed is None:
+        program.write_text("#!/bin/sh\necho broken >&2\nexit 3\n")
+    else:
+        program.write_text(f"#!/bin/sh\ncat <<'EOF'\n{printed}\nEOF\n")
     program.chmod(0o755)
     monkeypatch.delenv("ZEVRA_INFO", raising=False)
     monkeypatch.setattr(_processor, "_zevra_info_candidates", lambda: [program])
@@ -91,8 +79,10 @@ def test_a_zevra_info_that_prints_other_json_counts_as_missing(printed, tmp_path
         assert description["implementations"] is None and description["zevra_info"] is None
         monkeypatch.setenv("ZEVRA_INFO", str(program))
         _processor.zevra_info.cache_clear()
-        with pytest.raises(RuntimeError, match="printed no zevra-info description|describes zevra"):
-            zevra.processor()
+        with pytest.warns(RuntimeWarning, match="failed \\(3\\): broken|printed no zevra-info description|describes zevra"):
+            description = zevra.processor()
+        assert description["implementations"] is None and description["zevra_info"] is None
+        assert description["vendor"]
     finally:
         _processor.zevra_info.cache_clear()
 
@@ -100,3 +90,13 @@ def test_a_zevra_info_that_prints_other_json_counts_as_missing(printed, tmp_path
 def test_texts_of_values_without_one_are_none():
     assert _processor.text(2, 13) is None  # no vendor 13
     assert _processor.text(2, 41) == "Institute of Computing Technology"
+
+
+def test_python_O_gives_the_same_description():
+    """The library's queries are calls of their own, not inside assert statements, which -O drops."""
+    keys = ("vendor", "microarchitecture", "logical_processors", "feature_masks", "caches")
+    code = f"import json, zevra; d = zevra.processor(); print(json.dumps({{k: d[k] for k in {keys!r}}}))"
+    done = subprocess.run([sys.executable, "-O", "-c", code], capture_output=True, text=True, check=True)
+    description = zevra.processor()
+    assert json.loads(done.stdout) == {key: description[key] for key in keys}
+    assert description["logical_processors"] >= 1 and description["feature_masks"]["simd"] != 0

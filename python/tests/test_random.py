@@ -160,9 +160,10 @@ def test_uniform_stays_finite_and_inside_even_the_widest_and_narrowest_intervals
 def test_bounds_and_seeds_that_cannot_be_used_are_refused():
     generator = zevra.Generator()
     before = generator.state
-    for low, high, options in [(5, 5, {}), (6, 5, {"endpoint": True}), (-1, 10, {}), (0, 2**32 + 1, {}),
-                               (0, 2**32, {"endpoint": True}), (9, 3, {}), (0, 257, {"dtype": np.uint8}),
-                               (5, [5, 6, 7, 8], {}), (-1, 2**32, {"dtype": np.int64})]:
+    for low, high, options in [(5, 5, {}), (6, 5, {"endpoint": True}), (-1, 10, {"dtype": np.uint32}),
+                               (0, 2**64 + 1, {"dtype": np.uint64}), (0, 2**63, {"endpoint": True}), (9, 3, {}),
+                               (0, 257, {"dtype": np.uint8}), (-129, 0, {"dtype": np.int8}), (5, [5, 6, 7, 8], {}),
+                               ([0, -1], 5, {"dtype": np.uint16}), ([0, 0], [3, 2**16 + 1], {"dtype": np.uint16})]:
         with pytest.raises(ValueError, match="integers"):
             generator.integers(low, high, 4, **options)
     for low, high, options in [(0.5, 10, {}), (0, 10, {"dtype": np.float64}), (0, [1.5, 2.0], {})]:
@@ -170,9 +171,10 @@ def test_bounds_and_seeds_that_cannot_be_used_are_refused():
             generator.integers(low, high, **options)
     with pytest.raises(TypeError):
         generator.random(3, dtype=np.int32)
-    for low, high in [(1.0, 1.0), (2.0, 1.0), (-0.0, 0.0), (np.nan, 1.0), (0.0, np.inf), (-np.inf, 0.0)]:
-        with pytest.raises(ValueError, match="low < high"):
+    for low, high in [(2.0, 1.0), (np.nan, 1.0), (0.0, np.inf), (-np.inf, 0.0), (np.inf, np.inf)]:
+        with pytest.raises(ValueError, match="low <= high"):
             generator.uniform(low, high, 4)
+    for low, high in [(1.0, 1.0), (2.0, 1.0), (-0.0, 0.0), (np.nan, 1.0), (0.0, np.inf), (-np.inf, 0.0)]:
         with pytest.raises(ValueError, match="low < high"):
             generator.representable(low, high, 4)
     with pytest.raises(ValueError, match="as float32"):
@@ -231,3 +233,59 @@ def test_integers_follow_numpys_argument_rules():
     assert bounded[0] == 4  # the first draw of the default stream over 10 integers
     assert zevra.Generator().integers(0, [[3], [300]], size=(2, 4)).shape == (2, 4)
     assert zevra.Generator().integers(2**32, size=8).tolist() == FIRST_RAW  # every word: the raw outputs
+
+
+def test_integers_take_negative_and_64_bit_bounds_of_their_type():
+    generator = zevra.Generator()
+    small = generator.integers(-128, 128, 20000, dtype=np.int8)
+    assert small.dtype == np.int8 and small.min() == -128 and small.max() == 127
+    assert np.array_equal(zevra.Generator().integers(-5, 5, 10), zevra.Generator().integers(0, 10, 10) - 5)
+    full = generator.integers(0, 2**64, 1000, dtype=np.uint64)
+    assert full.dtype == np.uint64 and full.max() > 2**63  # every 64-bit word: two raw outputs each
+    words = zevra.Generator().random32(8).astype(np.uint64)
+    assert zevra.Generator().integers(0, 2**64, 4, dtype=np.uint64).tolist() == (words[1::2] << 32 | words[::2]).tolist()
+    wide = generator.integers(-2**62, 2**62, 20000)
+    assert wide.min() < -2**61 and wide.max() > 2**61
+    thirds = generator.integers(0, 3 * 2**40, 30000)  # a range of 64-bit draws that is not a power of two
+    assert abs(np.mean(thirds < 2**40) - 1 / 3) < 0.02 and thirds.max() < 3 * 2**40
+    assert generator.integers(-2**63, 2**63 - 1, endpoint=True, size=3).dtype == np.int64
+    assert generator.integers([-3, 10], [0, 12], size=(1000, 2)).min(axis=0).tolist() == [-3, 10]
+    assert zevra.Generator().integers(7, 8, 5, dtype=np.int16).tolist() == [7] * 5
+
+
+def test_uniform_takes_array_bounds_and_an_interval_of_one_number():
+    generator = zevra.Generator()
+    before = generator.state
+    assert generator.uniform(1.0, 1.0) == 1.0 and generator.uniform(1, 1, 3).tolist() == [1.0, 1.0, 1.0]
+    assert generator.state["index"] == before["index"]  # no draw
+    both = generator.uniform([0, 10], [1, 20])
+    assert both.shape == (2,) and 0 <= both[0] <= 1 and 10 <= both[1] <= 20
+    rows = generator.uniform([[0.0], [-100.0]], [1.0, 2.0, 3.0], size=(2, 3), dtype=np.float32)
+    assert rows.shape == (2, 3) and rows.dtype == np.float32
+    assert (rows <= [1.0, 2.0, 3.0]).all() and (rows[0] >= 0.0).all() and (rows[1] >= -100.0).all()
+    with pytest.raises(ValueError, match="low <= high"):
+        generator.uniform([0.0, 5.0], 1.0)
+    first = zevra.Generator().uniform(0.0, 1.0, 3)
+    assert zevra.Generator().uniform([0.0, 0.0, 0.0], 1.0).tolist() == first.tolist()  # the same stream
+
+
+def test_random_fills_any_out_and_shape():
+    out = np.zeros((4, 6))[:, ::2]
+    assert zevra.Generator().random(out=out) is out
+    assert out.ravel().tolist() == zevra.Generator().random(12).tolist()
+    assert zevra.Generator().random((2, 3), np.float32).shape == (2, 3)
+    assert isinstance(zevra.Generator().random(dtype=np.float32), np.float32)
+    with pytest.raises(TypeError, match="out must be a numpy array of float64"):
+        zevra.Generator().random(out=np.zeros(3, np.float32))
+    with pytest.raises(TypeError):
+        zevra.Generator().random(3, bogus=1)
+
+
+def test_a_large_draw_lets_other_threads_run():
+    generator, running = zevra.Generator(), []
+    thread = threading.Thread(target=lambda: generator.random(3 * 10**7))
+    thread.start()
+    while thread.is_alive():
+        running.append(None)
+    thread.join()
+    assert len(running) > 1000  # the main thread ran meanwhile: the draw did not hold the GIL

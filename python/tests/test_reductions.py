@@ -68,7 +68,9 @@ def test_rows_broadcast_and_axes_follow_numpy():
     out = np.empty((2, 3))
     assert zevra.sum_squares(x, out=out) is out
     assert out.tolist() == (x * x).sum(axis=-1).tolist()
-    assert zevra.dot([1, 2, 3], [4, 5, 6]) == 32.0 and zevra.dot([1, 2, 3], [4, 5, 6]).dtype == np.float64
+    assert zevra.dot([1.0, 2, 3], [4, 5, 6]) == 32.0 and zevra.dot([1.0, 2, 3], [4, 5, 6]).dtype == np.float64
+    with pytest.raises(TypeError, match="did not contain a loop"):
+        zevra.dot([1, 2, 3], [4, 5, 6])  # int64 rows, which zevra has no sums of
     with pytest.raises(ValueError):
         zevra.dot(np.ones(3), np.ones(4))
     with pytest.raises(TypeError):
@@ -101,3 +103,14 @@ def test_a_row_too_long_to_copy_is_a_memory_error():
     loop's MemoryError."""
     with pytest.raises(MemoryError):
         zevra.sum_squares(np.broadcast_to(np.float64(1.0), (1, 2**44)))
+
+
+def test_where_and_axis_none_are_refused_as_numpy_refuses_them_for_generalized_ufuncs():
+    """numpy's generalized ufuncs take neither where= nor axis=None; the rows of a flattened
+    array give the sum of all its elements."""
+    m = np.arange(12.0).reshape(3, 4)
+    with pytest.raises(TypeError):
+        zevra.dot(m, m, where=np.ones(3, bool))
+    with pytest.raises(TypeError):
+        zevra.sum_squares(m, axis=None)
+    assert zevra.sum_squares(m.ravel()) == (m * m).sum()

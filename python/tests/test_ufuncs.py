@@ -2,6 +2,7 @@
 numpy hands a loop against contiguous data, and the ufunc interface against numpy's own."""
 
 import functools
+import itertools
 import operator
 import os
 import re
@@ -15,8 +16,8 @@ from support import LENGTHS, assert_bits_equal, bits, call_c, random_array, sign
 from zevra import _zevra
 
 ELEMENTWISE = ["add", "subtract", "multiply", "negate", "multiply_add", "exp", "log", "sin", "tan"]
-LOOPS = [(name, types, export, twin, scalar) for name, loops in _zevra.loops().items() if name in ELEMENTWISE
-         for types, export, twin, scalar in loops]
+LOOPS = [(name, types, export, kind, scalar) for name, loops in _zevra.loops().items() if name in ELEMENTWISE
+         for types, export, kind, scalar in loops]
 
 
 def loop_dtypes(types):
@@ -29,14 +30,20 @@ def arguments(rng, types, length):
     return [random_array(rng, dtype, length, offset=k * dtype.itemsize) for k, dtype in enumerate(inputs)]
 
 
-@pytest.mark.parametrize("name,types,export,twin,scalar", LOOPS, ids=[f"{n}-{t}" for n, t, *_ in LOOPS])
-def test_every_loop_gives_the_bits_of_its_zevra_function(name, types, export, twin, scalar, rng):
+@pytest.mark.parametrize("name,types,export,kind,scalar", LOOPS, ids=[f"{n}-{t}" for n, t, *_ in LOOPS])
+def test_every_loop_gives_the_bits_of_its_zevra_function(name, types, export, kind, scalar, rng):
     """Each loop, chosen by its signature, on contiguous data of every length around the
-    kernels' and the loop's blocks; a loop of the other signedness on the same bytes."""
+    kernels' and the loop's blocks (and the float32 loops' blocks of 2048); a loop of the other
+    signedness on the same bytes; a float32 loop of a Math function the double function's
+    results rounded once to float32."""
     _, output = loop_dtypes(types)
-    for length in LENGTHS:
+    for length in LENGTHS + ([2047, 2048, 2049, 5000] if kind == "float32 in float64" else []):
         inputs = arguments(rng, types, length)
-        expected = call_c(export, *inputs).view(output)
+        if kind == "float32 in float64":
+            with np.errstate(all="ignore"):
+                expected = call_c(export, *[x.astype(np.float64) for x in inputs]).astype(np.float32)
+        else:
+            expected = call_c(export, *inputs).view(output)
         with np.errstate(all="ignore"):
             assert_bits_equal(getattr(zevra, name)(*inputs, signature=types), expected)
 
@@ -108,22 +115,108 @@ def test_the_widening_loops_are_exact_in_the_wider_type(name, rng):
         assert_bits_equal(out, expected)
 
 
-def test_the_result_type_is_numpys_for_every_pair_of_types():
-    """numpy's search for the first loop the inputs cast to safely, over zevra's loops in numpy's
-    order, finds numpy's own result type; a widening loop only when asked for."""
-    types = INTEGERS + [np.float32, np.float64]
-    for a in types:
-        for b in types:
-            x, y = np.ones(3, a), np.ones(3, b)
-            assert zevra.add(x, y).dtype == np.add(x, y).dtype, (a, b)
-            assert zevra.multiply(x, y).dtype == np.multiply(x, y).dtype, (a, b)
+TYPES = INTEGERS + [np.float32, np.float64]
+
+
+def operand_kinds():
+    """(label, operand) of every kind of operand numpy takes: Python ints, floats and bools (small,
+    negative and beyond the narrow types), and of each of the ten types a numpy scalar and a 0-d
+    array (a small value and one near the type's largest, which numpy 1.x's value-based rules
+    tell apart) and an array."""
+    kinds = [(f"int {v}", v) for v in (3, -3, 300, -300, 2**33, 2**63)]
+    kinds += [(f"float {v}", v) for v in (0.5, -2.5, 1e300)] + [("bool", True)]
+    for t in TYPES:
+        name = np.dtype(t).name
+        big = np.iinfo(t).max // 2 if np.dtype(t).kind in "ui" else np.finfo(t).max / 4
+        for value in (t(3), t(big)):
+            kinds += [(f"{name}({value})", value), (f"0-d {name}({value})", np.array(value))]
+        kinds.append((f"{name}[]", np.array([0, 1, 2, 100], t)))
+    return kinds
+
+
+def outcome(ufunc, operands):
+    try:
+        with np.errstate(all="ignore"):
+            return ufunc(*operands)
+    except Exception as error:  # what numpy raises, zevra must raise
+        return error
+
+
+def mismatch(name, operands, expected, result):
+    """What differs between numpy's outcome and zevra's for one call, or None."""
+    if isinstance(expected, Exception):
+        return None if type(result) is type(expected) else f"numpy raises {expected!r}, zevra gives {result!r}"
+    dtype = np.asarray(expected).dtype
+    ufunc = getattr(zevra, name)
+    if not any(all(np.dtype(c) == dtype for c in types.replace("->", "")) for types in ufunc.types):
+        # No loop of numpy's types: numpy's TypeError, never a result in other types.
+        if isinstance(result, np.core._exceptions._UFuncNoLoopError):
+            return None
+        return f"numpy computes in {dtype}, which zevra has no loop for; zevra gives {result!r}"
+    if isinstance(result, Exception):
+        return f"numpy gives {expected!r} ({dtype}), zevra raises {result!r}"
+    if type(result) is not type(expected) or result.dtype != dtype:
+        return f"numpy gives {type(expected).__name__} of {dtype}, zevra {type(result).__name__} of {result.dtype}"
+    if name in ("exp", "log", "sin", "tan"):
+        close = np.allclose(result, expected, rtol=8 * np.finfo(dtype).eps, atol=0, equal_nan=True)
+        return None if close else f"numpy gives {expected!r}, zevra {result!r}"
+    return None if np.array_equal(bits(result), bits(expected)) else f"numpy gives {expected!r}, zevra {result!r}"
+
+
+@pytest.mark.parametrize("name", ["add", "subtract", "multiply", "negate", "exp", "log", "sin", "tan"])
+def test_every_kind_of_operand_gets_numpys_type_and_value(name):
+    """For every pair of operand kinds (every kind alone, for a function of one operand): the
+    type and the value of numpy's own ufunc, by the installed numpy's rules; where zevra has no
+    loop for numpy's type (bool, float16, object), numpy's TypeError for a missing loop; where
+    numpy raises, the same exception."""
+    ufunc, reference = getattr(zevra, name), getattr(np, "negative" if name == "negate" else name)
+    kinds = operand_kinds()
+    combinations = itertools.product(kinds, repeat=ufunc.nin)
+    failures = []
+    for combination in combinations:
+        labels, operands = zip(*combination)
+        problem = mismatch(name, operands, outcome(reference, operands), outcome(ufunc, operands))
+        if problem:
+            failures.append(f"{name}({', '.join(labels)}): {problem}")
+    assert not failures, f"{len(failures)} calls differ from numpy's:\n" + "\n".join(failures[:40])
+
+
+def test_the_examples_of_numpys_value_based_rules():
+    """The calls that gave other types and values than numpy's when zevra picked the first of its
+    loops the operands cast to safely."""
+    ones = np.ones(2, np.uint8)
+    assert_bits_equal(zevra.subtract(ones, 300), np.array([65237, 65237], np.uint16))
+    assert zevra.add(ones, 300).dtype == np.uint16
+    assert zevra.add(np.ones(2, np.uint32), 2**33).dtype == np.uint64
+    assert zevra.add(ones, 1).dtype == np.uint8  # a Python int that fits the array's type
     x = np.arange(200, 205, dtype=np.uint8)
     assert zevra.add(x, x).tolist() == [144, 146, 148, 150, 152]
-    assert zevra.add(x, x, dtype=np.uint16).tolist() == [400, 402, 404, 406, 408]
-    assert zevra.add(x, 1).dtype == np.uint8  # a Python int fits the array's type, as in numpy
-    assert zevra.add(np.arange(5), np.arange(5)).dtype == np.int64
+    assert zevra.add(x, x, dtype=np.uint16).tolist() == [400, 402, 404, 406, 408]  # the widening loop
     assert zevra.subtract(np.int8(-128), np.int8(1)) == np.int8(127)
     assert zevra.subtract(np.int8(-128), np.int8(1), dtype=np.int16) == np.int16(-129)
+
+
+@pytest.mark.parametrize("name", ["multiply_add", "dot", "sum_squares"])
+def test_the_ufuncs_numpy_has_none_of_compute_in_the_result_type_of_their_inputs(name):
+    """x1 * x2 + x3 and the sums of rows in np.result_type of the operands; a type zevra has no
+    loop for is numpy's TypeError for a missing loop."""
+    ufunc = getattr(zevra, name)
+    shapes = {"multiply_add": (), "dot": (3,), "sum_squares": (3,)}[name]
+    kinds = [(label, value) for label, value in operand_kinds()
+             if not shapes or np.ndim(value) == 1]  # rows: arrays only
+    for combination in itertools.product(kinds, repeat=ufunc.nin):
+        labels, operands = zip(*combination)
+        with np.errstate(all="ignore"):
+            expected = np.result_type(*operands)
+            result = outcome(ufunc, operands)
+        if expected.char in "fd":
+            assert not isinstance(result, Exception), (labels, result)
+            assert np.asarray(result).dtype == expected, (labels, result)
+        else:
+            assert isinstance(result, np.core._exceptions._UFuncNoLoopError), (labels, result)
+    x = np.array([1.5, 2.0, -3.0], np.float32)
+    assert zevra.multiply_add(x, 2.0, x).dtype == np.float32  # a Python float beside float32, as numpy
+    assert_bits_equal(zevra.multiply_add(x, np.float64(2.0), x), np.multiply(x, 2.0) + x)
 
 
 def test_scalars_lists_and_broadcasting_work_as_in_numpy():
@@ -152,13 +245,17 @@ def test_out_where_and_casting_follow_numpy():
         zevra.add(np.ones(3, np.uint8), np.ones(3, np.uint8), out=np.empty(3, np.int8), casting="safe")
     with pytest.raises(TypeError):
         zevra.add(np.ones(3), np.ones(3), casting="no", dtype=np.float32)
-    with pytest.raises(TypeError, match="not supported for the input types"):
-        zevra.exp(np.array([1j]))
+    with pytest.raises(TypeError, match="did not contain a loop with signature matching types"):
+        zevra.exp(np.array([1j]))  # numpy computes in complex128
     with pytest.raises(TypeError):
         zevra.add(np.array(["a"]), np.array(["b"]))
-    # numpy casts what it can: float32 through the float64 loop, int64 lists too.
-    assert zevra.exp(np.float32(1.0)).dtype == np.float64
+    # numpy's types: float32 in float32, int64 (and lists of ints) in float64, int8 in float16,
+    # which zevra has no loop for.
+    assert zevra.exp(np.float32(1.0)).dtype == np.float32
     assert zevra.sin(np.arange(4)).dtype == np.float64
+    assert zevra.exp(np.linspace(0.0, 1.0, 5), dtype=np.float32).dtype == np.float32
+    with pytest.raises(TypeError, match="float16"):
+        zevra.exp(np.arange(4, dtype=np.int8))
 
 
 def misaligned(array):
@@ -220,7 +317,8 @@ def test_cast_inputs_go_through_numpys_buffers(rng):
     assert_bits_equal(zevra.exp(x), zevra.exp(x.astype(np.float64)))
     y = rng.standard_normal(20000).astype(np.float32)
     assert_bits_equal(zevra.add(y, y, dtype=np.float64), zevra.add(y.astype(np.float64), y.astype(np.float64)))
-    assert_bits_equal(zevra.sin(y[::3]), zevra.sin(y[::3].astype(np.float64)))
+    assert_bits_equal(zevra.sin(y[::3], dtype=np.float64), zevra.sin(y[::3].astype(np.float64)))
+    assert_bits_equal(zevra.sin(y[::3]), zevra.sin(y[::3].copy()))  # float32, strided
 
 
 @pytest.mark.filterwarnings("ignore:invalid value", "ignore:overflow")
@@ -280,6 +378,30 @@ def test_elementary_functions_agree_with_numpy_to_a_few_ulps_and_give_their_spec
     assert_bits_equal(result[~np.isnan(results)], results[~np.isnan(results)])
 
 
+@pytest.mark.parametrize("name", ["exp", "log", "sin", "tan"])
+def test_float32_results_are_the_double_results_rounded_once(name, rng):
+    """Within half an ulp of float32 and a little more (the double result's own error): at least
+    as close to the exact value as numpy's float32 functions; the special values in float32."""
+    x = DRAW[name](rng, 100_000).astype(np.float32)
+    x = x[np.isfinite(x) & (x != 0)]
+    with np.errstate(all="ignore"):
+        exact = getattr(np, name)(x.astype(np.float64))  # within an ulp of double: ample here
+        result, numpys = getattr(zevra, name)(x), getattr(np, name)(x)
+    assert result.dtype == np.float32
+    finite = np.isfinite(exact) & (np.abs(exact) < np.finfo(np.float32).max) & (np.abs(exact) > 1e-37)
+    ulp = np.spacing(np.abs(exact[finite]).astype(np.float32)).astype(np.float64)
+    error = np.abs(result[finite] - exact[finite]) / ulp
+    assert error.max() <= 0.5 + 1e-6
+    assert error.max() <= (np.abs(numpys[finite] - exact[finite]) / ulp).max()
+    inputs, results = (np.array(column, np.float32) for column in zip(*SPECIAL[name]))
+    with np.errstate(all="ignore"):
+        result = getattr(zevra, name)(inputs)
+        expected = np.array([r for _, r in SPECIAL[name]]).astype(np.float32)
+    np.testing.assert_array_equal(np.isnan(result), np.isnan(expected))
+    keep = ~np.isnan(expected) & np.isin(inputs, [0.0, np.inf, -np.inf, 1.0, -1.0])
+    assert_bits_equal(result[keep], expected[keep])
+
+
 def test_the_elementary_functions_raise_no_floating_point_warning_and_arithmetic_does():
     with np.errstate(all="raise"):
         zevra.exp(np.array([inf, nan, 1000.0, -1000.0]))
@@ -307,7 +429,7 @@ def test_each_ufunc_says_its_loops_and_what_it_guarantees():
         for types, export, _, scalar in _zevra.loops()[name]:
             assert types in ufunc.types and types in ufunc.__doc__ and export in ufunc.__doc__
             assert scalar is None or scalar in ufunc.__doc__
-    assert zevra.exp.types == ["d->d"] and zevra.multiply_add.types == ["fff->f", "ddd->d"]
+    assert zevra.exp.types == ["f->f", "d->d"] and zevra.multiply_add.types == ["fff->f", "ddd->d"]
     assert zevra.add.types[:4] == ["bb->b", "bb->h", "BB->B", "BB->H"]
     for name, bound in [("exp", "1 ulp on [-745, 710], on [-1, 1]"), ("log", "1.5 ulp on positive doubles"),
                         ("sin", "1.5 ulp on [-10, 10]"), ("tan", "3 ulp on [-10, 10], on 0 < |x| <= 10")]:
@@ -324,7 +446,7 @@ def test_every_math_function_of_the_list_is_a_ufunc_of_its_name():
     listed = re.findall(r"X\((zevMath_\w+), (\w+), \w+\)", functions.read_text())
     assert listed
     for export, name in listed:
-        assert [loop[1] for loop in _zevra.loops()[name]] == [export]
+        assert [(loop[0], loop[1]) for loop in _zevra.loops()[name]] == [("f->f", export), ("d->d", export)]
         assert isinstance(getattr(zevra, name), np.ufunc)
 
 

@@ -1,8 +1,8 @@
 """Finding and loading libzevra.so, and the C types of the functions called through ctypes.
 
-The extension zevra._zevra opens the library (dlopen) and looks up every export it calls; the
-processor queries, the texts and the generator are called through ctypes at the addresses it
-gives, so that one file, loaded once, serves the whole package.
+The extension zevra._zevra opens the library (dlopen) and looks up every export it calls (the
+ufuncs' and the generator's); the processor queries and the texts are called through ctypes at
+the addresses it gives, so that one file, loaded once, serves the whole package.
 """
 
 import ctypes
@@ -30,17 +30,15 @@ class Version(ctypes.Structure):
     ]
 
 
-class Well1024a(ctypes.Structure):
-    """zevRandom_WELL1024a: 32 state words and the index of the current one."""
-
-    _fields_ = [("state", ctypes.c_uint32 * 32), ("index", ctypes.c_uint32)]
+HERE = Path(__file__).resolve().parent
+#: Whether the package holds a library of its own (built without ZEVRA_PREFIX).
+BUNDLED = not _prefix.PREFIX
 
 
 def _package_prefix():
     """The prefix this package is installed under: the directory above lib/pythonX.Y/... (Debian's
     pip --prefix P puts packages in P/local/lib/python3.X/dist-packages, so P counts too)."""
-    here = Path(__file__).resolve().parent.parent
-    for parent in [here, *here.parents]:
+    for parent in [HERE.parent, *HERE.parents]:
         if re.fullmatch(r"python\d+(\.\d+)?", parent.name) and parent.parent.name in ("lib", "lib64"):
             prefix = parent.parent.parent
             return [prefix, prefix.parent] if prefix.name == "local" else [prefix]
@@ -57,22 +55,32 @@ def _library_directories(prefix):
 
 
 def candidates():
-    """The files the library is looked for in, in order: under the prefix recorded when the
-    package was built, then under the package's own prefix."""
-    prefixes = ([_prefix.PREFIX] if _prefix.PREFIX else []) + _package_prefix()
+    """The files the library is looked for in, in order: the package's own, or, for a package
+    built for an installed zevra, under the prefix recorded when it was built, then under the
+    package's own prefix."""
+    if BUNDLED:
+        return [HERE / SONAME]
+    prefixes = [_prefix.PREFIX] + _package_prefix()
     return [directory / SONAME for prefix in prefixes for directory in _library_directories(prefix)]
 
 
 def load():
-    """Loads libzevra: from ZEVRA_LIBRARY if set (and only from there), else from the first
-    installation prefix that holds it, else through the system's loader. Returns the file the
-    loader mapped. A file that loads but lacks an export is an ImportError naming both."""
+    """Loads libzevra: from ZEVRA_LIBRARY if set (and only from there), else the package's own,
+    else (a package built for an installed zevra) from the first installation prefix that holds
+    it, else through the system's loader. Returns the file the loader mapped. A file that loads
+    but lacks an export is an ImportError naming both."""
     explicit = os.environ.get("ZEVRA_LIBRARY")
     if explicit:
         try:
             return _zevra.load(explicit)
         except OSError as error:
             raise ImportError(f"zevra: cannot load ZEVRA_LIBRARY={explicit}: {error}") from None
+    if BUNDLED:
+        try:
+            return _zevra.load(str(HERE / SONAME))
+        except OSError as error:
+            raise ImportError(f"zevra: cannot load the package's own library: {error}; set ZEVRA_LIBRARY to "
+                              f"the path of a libzevra.so.0") from None
     for path in candidates():
         if path.is_file():
             try:

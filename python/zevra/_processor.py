@@ -5,6 +5,7 @@ import json
 import os
 import shutil
 import subprocess
+import warnings
 from functools import lru_cache
 from pathlib import Path
 
@@ -16,12 +17,18 @@ _get_string = declare("zevLibrary_GetString", ctypes.c_uint32, ctypes.c_uint32, 
 _INSUFFICIENT_BUFFER = 8
 
 
+def _checked(name, status):
+    # A call, not an assert around it: python -O drops asserts, and the call with them.
+    if status != STATUS_OK:
+        raise RuntimeError(f"zevra: {name} failed with status {status}")
+
+
 def _query(name, kind=ctypes.c_uint32):
     function = declare(name, ctypes.POINTER(kind))
 
     def read():
         value = kind()
-        assert function(ctypes.byref(value)) == STATUS_OK
+        _checked(name, function(ctypes.byref(value)))
         return value.value
 
     return read
@@ -58,15 +65,16 @@ def text(enumeration, value=0):
 
 def _cache(function, level):
     size = ctypes.c_uint32()
-    assert function(level, ctypes.byref(size)) == STATUS_OK
+    _checked(f"the cache query of level {level}", function(level, ctypes.byref(size)))
     return size.value
 
 
 def _zevra_info_candidates():
-    """zevra-info as ZEVRA_INFO names it, else beside the loaded library (prefix/lib or
-    prefix/lib/<multiarch> next to prefix/bin), in the prefixes searched for the library, on PATH."""
+    """zevra-info beside the loaded library (the package's own, in the package), else in
+    prefix/bin for a library in prefix/lib or prefix/lib/<multiarch>, in the prefixes searched
+    for the library, on PATH."""
     library = Path(os.path.realpath(_library.path))
-    places = [library.parent.parent / "bin", library.parent.parent.parent / "bin"]
+    places = [library.parent, library.parent.parent / "bin", library.parent.parent.parent / "bin"]
     places += [path.parent.parent / "bin" for path in _library.candidates()]
     candidates = [place / "zevra-info" for place in places]
     on_path = shutil.which("zevra-info")
@@ -102,13 +110,19 @@ def _run_zevra_info(program):
 @lru_cache(maxsize=None)
 def zevra_info():
     """(path, description) of the first zevra-info whose --json describes this same library
-    version on this processor, or (None, None). An explicit ZEVRA_INFO must be such a one."""
+    version on this processor, or (None, None). An explicit ZEVRA_INFO is the only one tried:
+    when it fails or describes something else, a RuntimeWarning says so and there is none."""
     explicit = os.environ.get("ZEVRA_INFO")
     if explicit:
-        info = _run_zevra_info(explicit)
+        try:
+            info = _run_zevra_info(explicit)
+        except (OSError, RuntimeError, subprocess.TimeoutExpired) as error:
+            warnings.warn(f"zevra: ZEVRA_INFO={explicit} gives no description: {error}", RuntimeWarning, stacklevel=3)
+            return None, None
         if not _describes_this_library(info):
-            raise RuntimeError(f"ZEVRA_INFO={explicit} describes zevra {info.get('version')}, not the loaded "
-                               f"library {_library.path}")
+            warnings.warn(f"zevra: ZEVRA_INFO={explicit} describes zevra {info.get('version')}, not the loaded "
+                          f"library {_library.path}", RuntimeWarning, stacklevel=3)
+            return None, None
         return explicit, info
     for candidate in _zevra_info_candidates():
         if not candidate.is_file() or not os.access(candidate, os.X_OK):

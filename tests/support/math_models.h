@@ -1,8 +1,13 @@
 // Independent models of exp, log, sin and tan, one element at a time, written with branches the
 // way the algorithms are stated: the reference results, and those of each kernel's arithmetic,
-// for comparing the library's lane arithmetic against. They share no code with math/; every
-// operation is one rounded double operation unless the rules say that a step is fused, where it
-// is std::fma (tests are built with -ffp-contract=off too).
+// for comparing the library's lane arithmetic against. They share no code with math/, only its
+// tables of constants and coefficients: what the models check is the arithmetic (the order of the
+// steps, the clamps, the special values, which steps are fused), and the values of the tables are
+// checked on their own against their decimal values (MathConstants in math_reference_test.cpp).
+// What is written here are the facts of the binary64 format (the fields, the quiet bit) and the
+// NaNs that the results are specified to be. Every operation is one rounded double operation
+// unless the rules say that a step is fused, where it is std::fma (tests are built with
+// -ffp-contract=off too).
 #pragma once
 
 #include <xmmintrin.h>
@@ -15,6 +20,11 @@
 #include <iterator>
 #include <limits>
 
+#include "math/constants.h"
+#include "math/exp/exponential.h"
+#include "math/large_reduction.h"
+#include "math/log/logarithm.h"
+#include "math/trigonometric.h"
 #include "math/two_over_pi.h"
 
 namespace zevra::test::models {
@@ -22,11 +32,7 @@ namespace zevra::test::models {
 constexpr double fromBits(uint64_t bits) { return std::bit_cast<double>(bits); }
 constexpr uint64_t toBits(double value) { return std::bit_cast<uint64_t>(value); }
 
-inline constexpr double SHIFT = fromBits(0x4338000000000000);
-inline constexpr double LN2_HI = fromBits(0x3FE62E42FEFA3800);
-inline constexpr double LN2_LO = fromBits(0x3D2EF35793C76730);
-inline constexpr double LN2 = fromBits(0x3FE62E42FEFA39EF);
-inline constexpr double LN2_TAIL = fromBits(0x3C7ABC9E3B39803F);
+using math::LN2, math::LN2_HI, math::LN2_LO, math::LN2_TAIL, math::SHIFT;
 inline constexpr uint64_t QUIET_BIT = 0x0008000000000000;
 
 // a * b + c, with one rounding where the step is fused and two where it is not.
@@ -42,15 +48,7 @@ struct ExpRules {
 
 inline double exponential(double x, ExpRules rules)
 {
-    constexpr double LOG2E = fromBits(0x3FF71547652B82FE);
-    constexpr double EXP_MAX = fromBits(0x40862E42FEFA39EF);
-    constexpr double EXP_MIN = fromBits(0xC0874910D52D3051);
-    constexpr double coefficients[] = {
-        fromBits(0x3E5AE9043CA87A40), fromBits(0x3E928A284098D813), fromBits(0x3EC71DE71651CE7A),
-        fromBits(0x3EFA019A6AC02A7D), fromBits(0x3F2A01A017EEB164), fromBits(0x3F56C16C17F2BF99),
-        fromBits(0x3F811111111173CA), fromBits(0x3FA5555555552115), fromBits(0x3FC5555555555540),
-        fromBits(0x3FE0000000000005),
-    };
+    using math::exp::EXP_MAX, math::exp::EXP_MIN, math::exp::LOG2E, math::exp::coefficients; // E11 down to E2
     constexpr int32_t minScale = -1022 * (1 << 20);
     constexpr int32_t maxScale = 1023 * (1 << 20);
     constexpr uint32_t exponentBias = 0x3FF00000;
@@ -112,18 +110,9 @@ inline double logarithm(double x, LogRules rules)
 {
     constexpr uint64_t MANT_MASK = 0x000FFFFFFFFFFFFF;
     constexpr uint64_t ONE_BITS = 0x3FF0000000000000;
-    constexpr double SQRT2 = fromBits(0x3FF6A09E667F3BCD);
     constexpr double DEFAULT_NAN = fromBits(0xFFF8000000000000);
     constexpr double QNAN = fromBits(0x7FF8000000000000);
-    constexpr double coefficients[] = {
-        fromBits(0xBF9CC4EC078138E3), fromBits(0x3FB0266CD08DB2F2), fromBits(0xBFB1654764F478EC),
-        fromBits(0x3FAEA17E14773369), fromBits(0xBFAEED2E2BB64B2E), fromBits(0x3FB0F23916A44515),
-        fromBits(0xBFB25480A82633AF), fromBits(0x3FB3B4ED39194B87), fromBits(0xBFB554D5ACD502AB),
-        fromBits(0x3FB745980F3FB889), fromBits(0xBFB9999C5BE751E3), fromBits(0x3FBC71C90DB06248),
-        fromBits(0xBFBFFFFFFBD8606D), fromBits(0x3FC249248DAE4B2A), fromBits(0xBFC55555554A6A2B),
-        fromBits(0x3FC9999999A43E4F), fromBits(0xBFD00000000013C7), fromBits(0x3FD5555555555103),
-        fromBits(0xBFDFFFFFFFFFFFF2),
-    };
+    using math::log::SQRT2, math::log::coefficients; // Q20 down to Q2
     const bool fused = rules.fused;
     const uint64_t X = toBits(x);
 
@@ -188,7 +177,6 @@ struct Reduction {
 // P rounded to an integer (up from a half), F = P - n 2^190, A the leading 128 bits of |F|, and
 // r = A times pi/2 in 128 bits rounded once to a double. Only the constants are the library's
 // (math/two_over_pi.h, which the test TwoOverPiTable checks against MPFR).
-inline constexpr uint64_t LARGE_THRESHOLD_BITS = 0x412000013BE57A40; // the smallest x with n = 333773
 
 inline Reduction reduceLargeArgument(double x)
 {
@@ -280,15 +268,12 @@ inline Reduction reduceLargeArgument(double x)
 
 inline Reduction reduceQuarterPeriods(double x)
 {
-    if ((toBits(x) & ~toBits(-0.0)) >= LARGE_THRESHOLD_BITS && std::isfinite(x)) {
+    if ((toBits(x) & ~toBits(-0.0)) >= math::large_reduction::THRESHOLD_BITS && std::isfinite(x)) {
         Reduction large = reduceLargeArgument(x);
         large.z = large.r * large.r;
         return large;
     }
-    constexpr double TWO_OVER_PI = fromBits(0x3FE45F306DC9C883);
-    constexpr double P1 = fromBits(0x3FF921FB54440000);
-    constexpr double P2 = fromBits(0xBD868C234C4C8000);
-    constexpr double P3 = fromBits(0x3B09D747F23E32ED);
+    using math::trigonometric::P1, math::trigonometric::P2, math::trigonometric::P3, math::trigonometric::TWO_OVER_PI;
     double t = x * TWO_OVER_PI;
     t = t + SHIFT;
     const uint64_t quadrant = toBits(t) & 3;
@@ -308,8 +293,8 @@ inline Reduction reduceQuarterPeriods(double x)
 // them, the coefficients written subtracted then entering negated.
 inline double cosinePolynomial(double z, bool fused = false)
 {
-    constexpr double C1 = fromBits(0x3FA555555555554B), C2 = fromBits(0x3F56C16C16C15038), C3 = fromBits(0x3EFA01A019C94874);
-    constexpr double C4 = fromBits(0x3E927E4F7F65104F), C5 = fromBits(0x3E21EE9DF6693F7E), C6 = fromBits(0x3DA8FA87EF79AE3F);
+    using math::trigonometric::C1, math::trigonometric::C2, math::trigonometric::C3, math::trigonometric::C4,
+        math::trigonometric::C5, math::trigonometric::C6;
     if (fused) {
         double v = std::fma(-C6, z, C5);
         v = std::fma(v, z, -C4);
@@ -330,8 +315,8 @@ inline double cosinePolynomial(double z, bool fused = false)
 
 inline double sinePolynomial(double z, double r, bool fused = false)
 {
-    constexpr double S1 = fromBits(0x3FC5555555555546), S2 = fromBits(0x3F8111111110F51E), S3 = fromBits(0x3F2A01A019BB92C0);
-    constexpr double S4 = fromBits(0x3EC71DE3535C8A8A), S5 = fromBits(0x3E5AE5E38936D046), S6 = fromBits(0x3DE5D8711D281543);
+    using math::trigonometric::S1, math::trigonometric::S2, math::trigonometric::S3, math::trigonometric::S4,
+        math::trigonometric::S5, math::trigonometric::S6;
     if (fused) {
         double v = std::fma(S6, z, -S5);
         v = std::fma(v, z, S4);

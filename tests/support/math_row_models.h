@@ -70,7 +70,7 @@ struct RowModel {
     const char* exportName;
     const RowKind* kind;
     std::size_t block, alignment;
-    bool paddedTail; // the elements after the last block are computed as in a block
+    bool partialVectors; // every element in vectors of the blocks' arithmetic, none alone
     math_rows::Model* oneAtATime;
     math_rows::Model* blocks;
 };
@@ -164,7 +164,7 @@ inline void collect(const measure::MathExport& function, std::vector<MathRow>& i
                       row->implementation, std::nullopt};
         if (const math::Walk* walk = walkOf(kind, function.function)) {
             Model* const reference = portableModels[static_cast<std::size_t>(function.function)];
-            found.model = RowModel{function.exportName, kind, walk->block, walk->alignment, walk->paddedTail, reference, reference};
+            found.model = RowModel{function.exportName, kind, walk->block, walk->alignment, walk->partialVectors, reference, reference};
             for (const ModelLine& line : modelLines)
                 if (kind == line.kind && std::string(function.exportName) == line.exportName) {
                     found.model->oneAtATime = line.oneAtATime;
@@ -195,8 +195,9 @@ inline const std::vector<MathRow>& mathRows()
 }
 
 // Which elements of a call an implementation computes in its blocks: those after the head, up
-// to the last whole block, or to the end with a vector tail. An input whose address is not a
-// multiple of 8 never reaches the boundary: every element is done one at a time.
+// to the last whole block, or all of them where every element is in a vector. Otherwise an input
+// whose address is not a multiple of 8 never reaches the boundary: every element is done one at
+// a time.
 struct Phases {
     std::size_t head, blocked;
     bool inBlock(std::size_t i) const { return i >= head && i < head + blocked; }
@@ -205,10 +206,12 @@ struct Phases {
 inline Phases phasesOf(const void* x, std::size_t length, const RowModel& model)
 {
     const uintptr_t address = uintptr_t(x);
+    if (model.partialVectors)
+        return {0, length};
     if (address % 8 != 0)
         return {length, 0};
     const std::size_t head = std::min(length, (model.alignment - address % model.alignment) % model.alignment / 8);
-    return {head, model.paddedTail ? length - head : (length - head) / model.block * model.block};
+    return {head, (length - head) / model.block * model.block};
 }
 
 // Bit for bit, with one freedom: where the Bulldozer tangent's reciprocal division gets a NaN

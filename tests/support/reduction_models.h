@@ -22,6 +22,7 @@
 #include "library/dispatch_tables.h"
 #include "measure/fma3_twins.h"
 #include "measure/this_machine.h"
+#include "tests/support/lacking.h"
 #include "zevra.h"
 
 namespace zevra::test::reductions {
@@ -64,6 +65,7 @@ struct Row {
     const RowKind* kind;
     AnyReduction function;
     bool runsHere;
+    std::string lacking; // why it does not
 };
 
 template <class Function>
@@ -72,9 +74,11 @@ void addRows(std::vector<Row>& rows, const char* name, const DispatchEntry<Funct
     for (const DispatchEntry<Function>* row = table;; ++row) {
         const RowKind* kind = rowKindOf(*row);
         if (kind == &BulldozerFMA4)
-            rows.push_back({name, kind, twin, twin != nullptr && measure::thisMachineRuns("fma")});
+            rows.push_back({name, kind, twin, twin != nullptr && measure::thisMachineRuns("fma"),
+                            twin == nullptr ? "no FMA3 twin of the row was built"
+                                            : "this machine lacks the FMA3 and AVX of the row's FMA3 twin"});
         else
-            rows.push_back({name, kind, row->implementation, measure::runsOnThisMachine(*row)});
+            rows.push_back({name, kind, row->implementation, measure::runsOnThisMachine(*row), zevra::test::lacking(*row)});
         if (isGenericRow(*row))
             break;
     }
