@@ -13,7 +13,8 @@
 # and the long runs (the sweeps, the sanitizers, the fuzzers).
 set_property(DIRECTORY PROPERTY LABELS windows)
 
-foreach(program zevra_tests zevra_before_init_tests zevra_names_before_init_tests zevra_concurrent_init_tests)
+foreach(program zevra_tests zevra_before_init_tests zevra_names_before_init_tests zevra_concurrent_init_tests
+        zevra_digest_tests)
     target_compile_options(${program} PRIVATE ${test_optimisation})
 endforeach()
 
@@ -23,7 +24,7 @@ function(zevra_windows_copy_dlls program)
         COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_RUNTIME_DLLS:${program}> $<TARGET_FILE_DIR:${program}>
         COMMAND_EXPAND_LISTS)
 endfunction()
-foreach(program IN ITEMS zevra_c99_program zevra_c11_program)
+foreach(program IN ITEMS zevra_c99_program zevra_c11_program zevra_digest_tests)
     zevra_windows_copy_dlls(${program})
 endforeach()
 
@@ -44,7 +45,8 @@ endif()
 # (GoogleTest's shards): a test process costs Wine a fifth of a second to start, which a test of
 # its own for each of the hundreds of tests would pay every time.
 set(zevra_windows_shards 4)
-foreach(program zevra_tests zevra_before_init_tests zevra_names_before_init_tests zevra_concurrent_init_tests)
+foreach(program zevra_tests zevra_before_init_tests zevra_names_before_init_tests zevra_concurrent_init_tests
+        zevra_digest_tests)
     if(program STREQUAL "zevra_tests")
         math(EXPR last "${zevra_windows_shards} - 1")
         foreach(shard RANGE ${last})
