@@ -8,17 +8,47 @@
 # - The entry point is zevraDllEntry (platform/windows_dll_main.c), without the C runtime's
 #   start-up code. The DLL imports from KERNEL32.dll and the C runtime, msvcrt.dll, and from
 #   nothing else: what it needs of libgcc (the stack probe of large frames) is linked in.
-# - Its version resource carries the project's version.
+# - Its version resource and its image version carry the project's version.
 # - MinGW programs link it through libzevra.dll.a, MSVC programs through zevra.lib, both made by
 #   the linker from the same exports.
 include(${CMAKE_CURRENT_LIST_DIR}/public_functions.cmake)
 
 set(zevra_windows_dir ${PROJECT_BINARY_DIR}/windows)
 zevra_public_functions(zevra_dll_exports)
+list(JOIN zevra_dll_exports "\n" zevra_export_lines)
+file(CONFIGURE OUTPUT ${zevra_windows_dir}/exports.txt CONTENT "${zevra_export_lines}\n")
 list(JOIN zevra_dll_exports "\n    " zevra_dll_exports)
 file(CONFIGURE OUTPUT ${zevra_windows_dir}/zevra.def CONTENT "LIBRARY zevra.dll\nEXPORTS\n    ${zevra_dll_exports}\n")
 
-target_sources(zevra PRIVATE ${zevra_windows_dir}/zevra.def ${PROJECT_SOURCE_DIR}/platform/windows_dll_main.c)
+# The version resource that Windows shows in the DLL's properties, and its image version.
+enable_language(RC)
+file(CONFIGURE OUTPUT ${zevra_windows_dir}/zevra.rc @ONLY CONTENT [[
+1 VERSIONINFO
+FILEVERSION @PROJECT_VERSION_MAJOR@,@PROJECT_VERSION_MINOR@,@PROJECT_VERSION_PATCH@,@ZEVRA_BUILD_NUMBER@
+PRODUCTVERSION @PROJECT_VERSION_MAJOR@,@PROJECT_VERSION_MINOR@,@PROJECT_VERSION_PATCH@,@ZEVRA_BUILD_NUMBER@
+FILEOS 0x40004
+FILETYPE 2
+BEGIN
+    BLOCK "StringFileInfo"
+    BEGIN
+        BLOCK "040904B0"
+        BEGIN
+            VALUE "FileDescription", "zevra: numerical primitives for x86-64"
+            VALUE "FileVersion", "@PROJECT_VERSION@.@ZEVRA_BUILD_NUMBER@"
+            VALUE "ProductName", "zevra"
+            VALUE "ProductVersion", "@PROJECT_VERSION@.@ZEVRA_BUILD_NUMBER@ (@ZEVRA_RELEASE_NAME@)"
+            VALUE "OriginalFilename", "zevra.dll"
+        END
+    END
+    BLOCK "VarFileInfo"
+    BEGIN
+        VALUE "Translation", 0x409, 1200
+    END
+END
+]])
+
+target_sources(zevra PRIVATE ${zevra_windows_dir}/zevra.def ${zevra_windows_dir}/zevra.rc
+    ${PROJECT_SOURCE_DIR}/platform/windows_dll_main.c)
 set_target_properties(zevra PROPERTIES
     PREFIX ""
     IMPORT_PREFIX "lib"

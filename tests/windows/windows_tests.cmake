@@ -61,8 +61,19 @@ foreach(program zevra_tests zevra_before_init_tests zevra_names_before_init_test
     endif()
 endforeach()
 
+# The images, read on the build machine (windows/check_image.cmake).
+set(static_image "")
+if(TARGET zevra_static)
+    set(static_image -DSTATIC=$<TARGET_FILE:zevra_static> -DSTATIC_PROGRAM=$<TARGET_FILE:zevra_c99_static_program>)
+endif()
+string(REGEX REPLACE "objdump$" "strings" zevra_strings ${CMAKE_OBJDUMP})
+add_test(NAME WindowsImages COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DNM=${CMAKE_NM} -DSTRINGS=${zevra_strings}
+    -DDLL=$<TARGET_FILE:zevra> -DEXPORTS=${PROJECT_BINARY_DIR}/windows/exports.txt -DVERSION=${PROJECT_VERSION}
+    -DDLL_PROGRAM=$<TARGET_FILE:zevra_c99_program> ${static_image}
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_image.cmake)
+
 if(wine_fixture)
     get_property(windows_tests DIRECTORY PROPERTY TESTS)
-    list(REMOVE_ITEM windows_tests Wine)
+    list(REMOVE_ITEM windows_tests Wine WindowsImages)
     set_tests_properties(${windows_tests} PROPERTIES ${wine_fixture})
 endif()
