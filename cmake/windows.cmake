@@ -56,3 +56,7 @@ set_target_properties(zevra PROPERTIES
 target_link_options(zevra PRIVATE
     -nostdlib -Wl,--entry,zevraDllEntry -Wl,--no-undefined)
 target_link_libraries(zevra PRIVATE kernel32 msvcrt gcc)
+
+# Beside the import library, the list of exports it was made from: MSVC's `lib /def:zevra.def
+# /machine:x64` makes zevra.lib of it.
+install(FILES ${zevra_windows_dir}/zevra.def DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT zevra_Development)

@@ -61,6 +61,22 @@ foreach(program zevra_tests zevra_before_init_tests zevra_names_before_init_test
     endif()
 endforeach()
 
+# The package installed into a prefix of this build, and every program of examples/ built against
+# it as a Windows project would build them (find_package with the same toolchain), then run.
+set(windows_prefix ${CMAKE_CURRENT_BINARY_DIR}/prefix)
+add_test(NAME WindowsInstallIntoPrefix COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${windows_prefix})
+set_tests_properties(WindowsInstallIntoPrefix PROPERTIES FIXTURES_SETUP zevra_windows_installed)
+add_test(NAME WindowsInstalledExamples
+    COMMAND ${CMAKE_COMMAND}
+        -DPREFIX=${windows_prefix} -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DBINDIR=${CMAKE_INSTALL_BINDIR}
+        -DEXAMPLES=${PROJECT_SOURCE_DIR}/examples -DWORK=${CMAKE_CURRENT_BINARY_DIR}/windows_examples
+        -DGENERATOR=${CMAKE_GENERATOR} -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
+        -DC_COMPILER=${CMAKE_C_COMPILER} -DCXX_COMPILER=${CMAKE_CXX_COMPILER}
+        -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DOBJDUMP=${CMAKE_OBJDUMP}
+        -DVERSION=${PROJECT_VERSION} -DSHARED=ON -DSTATIC=$<TARGET_EXISTS:zevra_static>
+        -P ${PROJECT_SOURCE_DIR}/tests/install/installed_examples.cmake)
+set_tests_properties(WindowsInstalledExamples PROPERTIES FIXTURES_REQUIRED zevra_windows_installed)
+
 # The images, read on the build machine (windows/check_image.cmake).
 set(static_image "")
 if(TARGET zevra_static)
@@ -74,6 +90,6 @@ add_test(NAME WindowsImages COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} 
 
 if(wine_fixture)
     get_property(windows_tests DIRECTORY PROPERTY TESTS)
-    list(REMOVE_ITEM windows_tests Wine WindowsImages)
-    set_tests_properties(${windows_tests} PROPERTIES ${wine_fixture})
+    list(REMOVE_ITEM windows_tests Wine WindowsImages WindowsInstallIntoPrefix)
+    set_property(TEST ${windows_tests} APPEND PROPERTY FIXTURES_REQUIRED wine)
 endif()
