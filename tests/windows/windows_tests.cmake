@@ -53,7 +53,8 @@ foreach(program zevra_tests zevra_before_init_tests zevra_names_before_init_test
             math(EXPR number "${shard} + 1")
             set(name ${program}_${number}_of_${zevra_windows_shards})
             add_test(NAME ${name} COMMAND ${program})
-            set_tests_properties(${name} PROPERTIES
+            # The longest tests start first, so that the processors finish together.
+            set_tests_properties(${name} PROPERTIES COST 100
                 ENVIRONMENT "GTEST_TOTAL_SHARDS=${zevra_windows_shards};GTEST_SHARD_INDEX=${shard}")
         endforeach()
     else()
