@@ -20,7 +20,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Wine reports only what keeps a program from starting (a DLL it cannot find); Debian's wine also
 # stays quiet then about the 32-bit Wine it does not need.
 find_program(ZEVRA_WINE NAMES wine wine64)
-if(ZEVRA_WINE)
+if(ZEVRA_WINE AND EXISTS "${ZEVRA_WINE}")
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEDEBUG=-all,err+module ${ZEVRA_WINE})
 endif()
 

@@ -29,17 +29,20 @@ double secondsPerExport = 0.1;
 constexpr std::size_t lengths[] = {1024, 65536, 4u << 20};
 constexpr int measurements = 7;
 
-// Arrays of 4 M elements of 8 bytes at most, 64-byte aligned, with values that keep every
-// function on its ordinary path: floating-point values in [1, 2) (in [0.5, 4) for log), integers of
-// every bit pattern.
-struct Array {
-    std::vector<unsigned char> storage = std::vector<unsigned char>((4u << 20) * 8 + 64);
-    template <class T>
-    T* as()
-    {
-        return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(storage.data()) + 63) & ~uintptr_t(63));
-    }
-};
+// Four arrays of 4 M elements of 8 bytes at most, with values that keep every function on its
+// ordinary path: floating-point values in [1, 2) (in [0.5, 4) for log), integers of every bit
+// pattern. They lie in one block, 64-byte aligned and 320 bytes apart modulo a page, so that both
+// builds place them alike, and no load of one array waits on a store to another at the same
+// offset in a page.
+constexpr std::size_t arrayBytes = (4u << 20) * 8;
+std::vector<unsigned char> block(4 * (arrayBytes + 4096 + 320) + 64);
+
+template <class T>
+T* array(std::size_t k)
+{
+    const uintptr_t base = (reinterpret_cast<uintptr_t>(block.data()) + 63) & ~uintptr_t(63);
+    return reinterpret_cast<T*>(base + k * (arrayBytes + 4096 + 320));
+}
 
 template <class T>
 void fill(T* values, std::size_t count, uint64_t seed, bool logarithm)
@@ -72,15 +75,13 @@ double medianNanoseconds(Call call)
     return times[measurements / 2];
 }
 
-Array arrays[4];
-
 template <class A, class R>
 void timeExport(const char* name, zevStatus (*function)(const A*, R*, zevSize))
 {
     const bool logarithm = std::string_view(name).starts_with("zevMath_Log");
     for (const std::size_t n : lengths) {
-        fill(arrays[0].as<A>(), n, 1, logarithm);
-        std::printf("%s %zu %.1f\n", name, n, medianNanoseconds([&] { function(arrays[0].as<A>(), arrays[3].as<R>(), n); }));
+        fill(array<A>(0), n, 1, logarithm);
+        std::printf("%s %zu %.1f\n", name, n, medianNanoseconds([&] { function(array<A>(0), array<R>(3), n); }));
     }
 }
 
@@ -88,11 +89,11 @@ template <class A, class B, class R>
 void timeExport(const char* name, zevStatus (*function)(const A*, const B*, R*, zevSize))
 {
     for (const std::size_t n : lengths) {
-        fill(arrays[0].as<A>(), n, 1, false);
-        fill(arrays[1].as<B>(), n, 2, false);
-        fill(arrays[3].as<R>(), n, 3, false);
+        fill(array<A>(0), n, 1, false);
+        fill(array<B>(1), n, 2, false);
+        fill(array<R>(3), n, 3, false);
         std::printf("%s %zu %.1f\n", name, n,
-                    medianNanoseconds([&] { function(arrays[0].as<A>(), arrays[1].as<B>(), arrays[3].as<R>(), n); }));
+                    medianNanoseconds([&] { function(array<A>(0), array<B>(1), array<R>(3), n); }));
     }
 }
 
@@ -101,9 +102,9 @@ void timeExport(const char* name, zevStatus (*function)(const T*, const T*, cons
 {
     for (const std::size_t n : lengths) {
         for (int k = 0; k < 3; ++k)
-            fill(arrays[k].as<T>(), n, 1 + k, false);
+            fill(array<T>(k), n, 1 + k, false);
         std::printf("%s %zu %.1f\n", name, n, medianNanoseconds([&] {
-                        function(arrays[0].as<T>(), arrays[1].as<T>(), arrays[2].as<T>(), arrays[3].as<T>(), n);
+                        function(array<T>(0), array<T>(1), array<T>(2), array<T>(3), n);
                     }));
     }
 }
