@@ -13,7 +13,7 @@
 
 #include "base/inline.h"
 
-namespace zevra {
+namespace zevra::inline ZEVRA_TARGET {
 
 // Whether p is a multiple of alignment, a power of two.
 ZEVRA_ALWAYS_INLINE bool isAligned(const volatile void* p, std::size_t alignment)
@@ -42,4 +42,4 @@ ZEVRA_ALWAYS_INLINE void unalignedStore(T* p, T value)
     std::memcpy(p, &value, sizeof value);
 }
 
-} // namespace zevra
+} // namespace zevra::inline ZEVRA_TARGET

@@ -11,8 +11,8 @@
 // whenever the output overlaps an input (a call in place, whose lines are in the cache anyway),
 // nothing changes.
 //
-// Kernels built for other instruction sets include this header, so everything here is always
-// inlined.
+// Kernels built for other instruction sets include this header: its inline functions live in the
+// namespace of each file's instruction sets (base/target.h).
 #pragma once
 
 #include <emmintrin.h>
@@ -46,6 +46,10 @@ constexpr zevSize streamingThresholdFor(zevSize lastLevelCacheBytes)
 // chunk wait on them); chunks of 256 to 512 bytes keep the loads and the stores overlapping.
 inline constexpr std::size_t streamingChunkBytes = 256;
 
+} // namespace zevra
+
+namespace zevra::inline ZEVRA_TARGET {
+
 // Whether [a, a + aBytes) and [b, b + bBytes) share a byte.
 ZEVRA_ALWAYS_INLINE bool overlap(const void* a, std::size_t aBytes, const void* b, std::size_t bBytes)
 {
@@ -73,6 +77,10 @@ ZEVRA_ALWAYS_INLINE void streamBytes(unsigned char* to, const unsigned char* fro
     for (; bytes != 0; ++to, ++from, --bytes)
         *to = *from;
 }
+
+} // namespace zevra::inline ZEVRA_TARGET
+
+namespace zevra {
 
 // The output of a call of `length` elements, computed by compute(first, count, destination) for
 // elements [first, first + count) into destination, a buffer, and copied out by streamBytes. The

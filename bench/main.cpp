@@ -1,18 +1,21 @@
 #include <benchmark/benchmark.h>
 
-#include "bench/ratios.h"
+#include "bench/reporter.h"
 #include "zevra.h"
+
+namespace zevra::bench {
+void registerContests(); // contests_bench.cpp
+}
 
 int main(int argc, char** argv)
 {
+    // The contests meet the exports as zevLibrary_Init chose their rows.
     zevLibrary_Init();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    // The baselines that each row of ratios is measured against, by variant name.
-    // The Math functions' peers rows are compared with glibc's libmvec as well.
-    zevra::bench::RatioReporter reporter({"plain", "plain-sse4.1", "plain-avx2", "glibc", "direct", "textbook", "builtin", "portable"},
-                                         {"libmvec-avx2"});
+    zevra::bench::registerContests();
+    zevra::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,17 +1,17 @@
-// The WELL1024a exports at 64 K values, in nanoseconds per value, against two anchors written
-// here: the textbook WELL1024a loop (the published recurrence over a global state, addressed by
-// its index macros) and std::mt19937. All of them are one row, "WELL1024a/<variant>/65536",
-// measured against the textbook loop.
+// The WELL1024a exports at 64 K values, in nanoseconds per value, against the anchor written here:
+// the textbook WELL1024a loop (the published recurrence over a global state, addressed by its
+// index macros). All of them are one row, "WELL1024a/<variant>/65536", measured against the
+// textbook loop; std::mt19937 meets the generator in the contests (measure/contests.h).
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <string>
 
-#include "bench/buffers.h"
+#include "bench/reporter.h"
+#include "measure/arrays.h"
 #include "zevra.h"
 
 namespace {
-using zevra::bench::Array;
+using zevra::measure::Array;
 
 constexpr long valueCount = 1 << 16;
 
@@ -105,20 +105,6 @@ void textbookLoop(benchmark::State& state)
     setCounters(state, n);
 }
 
-void mersenneTwister(benchmark::State& state)
-{
-    const long n = state.range(0);
-    Array<zev32u> samples(n, 0);
-    std::mt19937 engine;
-    for (auto _ : state) {
-        for (long i = 0; i < n; ++i)
-            samples.data[i] = zev32u(engine());
-        benchmark::DoNotOptimize(samples.data);
-        benchmark::ClobberMemory();
-    }
-    setCounters(state, n);
-}
-
 template <class T, class Call>
 void runExport(benchmark::State& state, Call call)
 {
@@ -145,8 +131,8 @@ void runExport(benchmark::State& state, Call call)
 
 int registerAll()
 {
+    zevra::bench::subjects()["WELL1024a"] = {"textbook", {}};
     benchmark::RegisterBenchmark("WELL1024a/textbook", textbookLoop)->Arg(valueCount);
-    benchmark::RegisterBenchmark("WELL1024a/mt19937", mersenneTwister)->Arg(valueCount);
 #define REGISTER(variant, T, call)                                                                        \
     benchmark::RegisterBenchmark("WELL1024a/" #variant, [](benchmark::State& state) {                     \
         runExport<T>(state, [](zevRandom_WELL1024a* r, T* s, zevSize n) { call; });                      \

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench/reporter.h"
 #include "timing/cycle_counter.h"
 #include "zevra.h"
 
@@ -96,6 +97,7 @@ void registerOrder(const char* name, Swap swap, CompareAndSwap compareAndSwap)
 {
     const std::string swapName = std::string("zevAtomic_Swap_") + name + "_S32uS32u_S32u";
     const std::string casName = std::string("zevAtomic_CompareAndSwap_") + name + "_S32uS32uS32u";
+    zevra::bench::subjects()[swapName] = zevra::bench::subjects()[casName] = {"builtin", {}};
     benchmark::RegisterBenchmark((swapName + "/builtin/1").c_str(), builtinSwap<order>);
     benchmark::RegisterBenchmark((swapName + "/export/1").c_str(), exportedSwap, swap);
     benchmark::RegisterBenchmark((casName + "/builtin/1").c_str(), builtinCompareAndSwap<order>);
@@ -111,6 +113,7 @@ int registerAll()
 
     // "export" releases along the path the processor description chooses; "cpuid" and "rdtscp"
     // force each path of the release (the acquire side is always CPUID then RDTSC).
+    zevra::bench::subjects()["zevLibrary_GetCpuCyclesAcquireRelease"] = {"builtin", {}};
     benchmark::RegisterBenchmark("zevLibrary_GetCpuCyclesAcquireRelease/builtin/1", builtinCyclePair);
     benchmark::RegisterBenchmark("zevLibrary_GetCpuCyclesAcquireRelease/export/1", cyclePair<zevLibrary_GetCpuCyclesRelease>);
     benchmark::RegisterBenchmark("zevLibrary_GetCpuCyclesAcquireRelease/cpuid/1", cyclePair<releaseWith<0>>);

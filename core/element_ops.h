@@ -5,8 +5,8 @@
 // mathematical result" of every Core function, and it keeps, say, 65535 * 65535 from overflowing
 // a promoted int. Floating-point results are one IEEE operation in the element's own format.
 //
-// Kernels built for other instruction sets include this header too, so everything here is always
-// inlined.
+// Kernels built for other instruction sets include this header too, so everything here lives in
+// the namespace of the file's instruction sets (base/target.h).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include "base/exact_arithmetic.h"
 #include "base/inline.h"
 
-namespace zevra::core {
+namespace zevra::core::inline ZEVRA_TARGET {
 
 template <class T>
 using Modular = std::make_unsigned_t<std::common_type_t<T, unsigned>>;
@@ -73,4 +73,24 @@ ZEVRA_ALWAYS_INLINE T negate(T a)
         return T(Modular<T>(0) - Modular<T>(a));
 }
 
-} // namespace zevra::core
+// The operations of the element-wise functions that are not binary, named as in the export
+// table (base/computational_exports.h); each has a loop of its own in core/elementwise.h.
+struct Negate {
+    template <class T>
+    ZEVRA_ALWAYS_INLINE static T apply(T a)
+    {
+        return negate(a);
+    }
+};
+
+// Rounded twice, never fused: the product is rounded to T before the sum.
+struct MultiplyAdd {
+    template <class T>
+    ZEVRA_ALWAYS_INLINE static T apply(T a, T b, T c)
+    {
+        const T product = a * b;
+        return T(product + c);
+    }
+};
+
+} // namespace zevra::core::inline ZEVRA_TARGET

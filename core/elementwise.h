@@ -20,13 +20,14 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "base/computational_exports.h"
 #include "base/memory.h"
 #include "base/streaming.h"
+#include "base/target.h"
 #include "core/element_ops.h"
-#include "core/elementwise_functions.h"
 #include "zevra.h"
 
-namespace zevra::core {
+namespace zevra::core::inline ZEVRA_TARGET {
 
 struct PlainLoop {
     // How many leading elements were done: none.
@@ -175,22 +176,26 @@ ZEVRA_ALWAYS_INLINE zevStatus binary(const Input* x, const Input* y, Output* res
     return elementwise<streaming>(result, length, BinaryLoop<Operation, VectorPhase, Input, Output>{x, y}, x, y);
 }
 
-template <bool streaming, class T>
-ZEVRA_ALWAYS_INLINE zevStatus negateEach(const T* x, T* result, zevSize length)
+// The loops of the operations that are not binary: one each (core/element_ops.h).
+template <class Operation, bool streaming, class T>
+ZEVRA_ALWAYS_INLINE zevStatus unary(const T* x, T* result, zevSize length)
 {
+    static_assert(std::is_same_v<Operation, Negate>, "the one unary loop is the negation's");
     return elementwise<streaming>(result, length, NegateLoop<T>{x}, x);
 }
 
-template <bool streaming, class T>
-ZEVRA_ALWAYS_INLINE zevStatus multiplyAdd(const T* x, const T* y, const T* z, T* result, zevSize length)
+template <class Operation, bool streaming, class T>
+ZEVRA_ALWAYS_INLINE zevStatus ternary(const T* x, const T* y, const T* z, T* result, zevSize length)
 {
+    static_assert(std::is_same_v<Operation, MultiplyAdd>, "the one ternary loop is the multiply-add's");
     return elementwise<streaming>(result, length, MultiplyAddLoop<T>{x, y, z}, x, y, z);
 }
 
 // The multiplier is read once, before any element: y may point into z.
-template <class T>
-ZEVRA_ALWAYS_INLINE zevStatus multiplyAddScalar(const T* x, const T* y, T* z, zevSize length)
+template <class Operation, class T>
+ZEVRA_ALWAYS_INLINE zevStatus scalarInPlace(const T* x, const T* y, T* z, zevSize length)
 {
+    static_assert(std::is_same_v<Operation, MultiplyAdd>, "the one loop in place is the multiply-add's");
     if (length == 0)
         return zevStatusOk;
     const T s = unalignedLoad(y);
@@ -201,31 +206,33 @@ ZEVRA_ALWAYS_INLINE zevStatus multiplyAddScalar(const T* x, const T* y, T* z, ze
     return zevStatusOk;
 }
 
-} // namespace zevra::core
+} // namespace zevra::core::inline ZEVRA_TARGET
 
-// Defines all 46 element-wise functions in the current namespace from the loops above, the
-// binary ones with the vector phase VectorPhase (core::PlainLoop, or a generation's own);
-// `streaming` (true in the library) says whether outputs beyond the threshold stream.
-#define ZEVRA_DEFINE_BINARY(name, Operation, Input, Output)                                                      \
-    zevStatus name(const Input* x, const Input* y, Output* result, zevSize length)                               \
-    {                                                                                                            \
-        return ::zevra::core::binary<::zevra::core::Operation, ElementwiseVectorPhase, elementwiseStreaming>( \
-            x, y, result, length);                                                                               \
-    }
-#define ZEVRA_DEFINE_NEGATE(name, T) \
-    zevStatus name(const T* x, T* result, zevSize length) { return ::zevra::core::negateEach<elementwiseStreaming>(x, result, length); }
-#define ZEVRA_DEFINE_MULTIPLY_ADD(name, T)                                                \
-    zevStatus name(const T* x, const T* y, const T* z, T* result, zevSize length)         \
-    {                                                                                     \
-        return ::zevra::core::multiplyAdd<elementwiseStreaming>(x, y, z, result, length); \
-    }
-#define ZEVRA_DEFINE_MULTIPLY_ADD_SCALAR(name, T) \
-    zevStatus name(const T* x, const T* y, T* z, zevSize length) { return ::zevra::core::multiplyAddScalar(x, y, z, length); }
+// Defines all 46 element-wise functions in the current namespace from the loops above, one for
+// each row of the export table by its shape, the binary ones with the vector phase VectorPhase
+// (core::PlainLoop, or a generation's own); `streaming` (true in the library) says whether
+// outputs beyond the threshold stream.
+#define ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS(VectorPhase, streaming) \
+    using ElementwiseVectorPhase = VectorPhase;                    \
+    constexpr bool elementwiseStreaming = streaming;               \
+    ZEVRA_ELEMENTWISE_EXPORTS(ZEVRA_DEFINE_ELEMENTWISE)
 
-#define ZEVRA_DEFINE_ELEMENTWISE_FUNCTIONS(VectorPhase, streaming)          \
-    using ElementwiseVectorPhase = VectorPhase;                             \
-    constexpr bool elementwiseStreaming = streaming;                        \
-    ZEVRA_BINARY_FUNCTIONS(ZEVRA_DEFINE_BINARY)                             \
-    ZEVRA_NEGATE_FUNCTIONS(ZEVRA_DEFINE_NEGATE)                             \
-    ZEVRA_MULTIPLY_ADD_FUNCTIONS(ZEVRA_DEFINE_MULTIPLY_ADD)                 \
-    ZEVRA_MULTIPLY_ADD_SCALAR_FUNCTIONS(ZEVRA_DEFINE_MULTIPLY_ADD_SCALAR)
+#define ZEVRA_DEFINE_ELEMENTWISE(name, family, operation, shape, Input, Output, ...) \
+    ZEVRA_DEFINE_ELEMENTWISE_##shape(name, ::zevra::core::operation, Input, Output)
+#define ZEVRA_DEFINE_ELEMENTWISE_binary(name, Operation, Input, Output)                                                \
+    zevStatus name(const Input* x, const Input* y, Output* result, zevSize length)                                  \
+    {                                                                                                              \
+        return ::zevra::core::binary<Operation, ElementwiseVectorPhase, elementwiseStreaming>(x, y, result, length); \
+    }
+#define ZEVRA_DEFINE_ELEMENTWISE_unary(name, Operation, T, Output)                         \
+    zevStatus name(const T* x, T* result, zevSize length)                                \
+    {                                                                                    \
+        return ::zevra::core::unary<Operation, elementwiseStreaming>(x, result, length); \
+    }
+#define ZEVRA_DEFINE_ELEMENTWISE_ternary(name, Operation, T, Output)                                  \
+    zevStatus name(const T* x, const T* y, const T* z, T* result, zevSize length)                   \
+    {                                                                                               \
+        return ::zevra::core::ternary<Operation, elementwiseStreaming>(x, y, z, result, length); \
+    }
+#define ZEVRA_DEFINE_ELEMENTWISE_scalarInPlace(name, Operation, T, Output) \
+    zevStatus name(const T* x, const T* y, T* z, zevSize length) { return ::zevra::core::scalarInPlace<Operation>(x, y, z, length); }

@@ -10,9 +10,9 @@
 // computes them, and the vector work gives the same bits lane by lane, so no result depends on
 // where the blocks start.
 //
-// This header is compiled into files built for different instruction sets. Everything in it is
-// always inlined, so that no out-of-line copy built for one instruction set can be merged by the
-// linker into a kernel that must run without it.
+// This header is compiled into files built for different instruction sets. Everything in it lives
+// in the namespace of the file's instruction sets (base/target.h), so that no out-of-line copy
+// built for one instruction set can be merged by the linker into a kernel that must run without it.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +23,7 @@
 #include "core/element_ops.h"
 #include "zevra.h"
 
-namespace zevra::core {
+namespace zevra::core::inline ZEVRA_TARGET {
 
 // One packed operation of the portable arithmetic on the lanes of T, in the given lanes type: its
 // floating-point operations, which every lanes type has, or its integer lanes of T.
@@ -231,7 +231,7 @@ ZEVRA_ALWAYS_INLINE zevStatus threePhases(const typename Loop::Input* x, const t
     return zevStatusOk;
 }
 
-} // namespace zevra::core
+} // namespace zevra::core::inline ZEVRA_TARGET
 
 // Defines the kernel `name` in the current namespace as the three phases around the vector loop
 // given after it (a loop shape over a step).

@@ -21,18 +21,19 @@
 // The peel and the tail are never fused, also in the kernels whose blocks are: C arithmetic,
 // which -ffp-contract=off keeps from being contracted.
 //
-// This header is compiled into files built for different instruction sets. Everything in it is
-// always inlined (see simd/sse2.h).
+// This header is compiled into files built for different instruction sets. Everything in it lives
+// in the namespace of the file's instruction sets (see simd/sse2.h), but for the macros.
 #pragma once
 
 #include <cstddef>
 
+#include "base/computational_exports.h"
 #include "base/exact_arithmetic.h"
 #include "base/inline.h"
 #include "base/memory.h"
 #include "zevra.h"
 
-namespace zevra::core {
+namespace zevra::core::inline ZEVRA_TARGET {
 
 // How the vector loop adds a term to its accumulator lane.
 enum class Step {
@@ -251,4 +252,41 @@ ZEVRA_ALWAYS_INLINE zevStatus sumSquares(const T* x, T* result, zevSize length)
     return zevStatusOk;
 }
 
-} // namespace zevra::core
+// The element type of a reduction, from its export's declaration.
+template <class Function>
+struct ReductionOf;
+template <class T>
+struct ReductionOf<zevStatus(const T*, const T*, T*, zevSize)> {
+    using Element = T;
+};
+template <class T>
+struct ReductionOf<zevStatus(const T*, T*, zevSize)> {
+    using Element = T;
+};
+
+} // namespace zevra::core::inline ZEVRA_TARGET
+
+// Defines the reduction kernel `name` in the current namespace: its operation as the export table
+// names it (DotProduct or SumSquares), in the lanes type Lanes with the shape `shape`.
+#define ZEVRA_REDUCTION_KERNEL(name, operation, Lanes, shape) \
+    ZEVRA_REDUCTION_KERNEL_##operation(name, ::zevra::core::ReductionOf<decltype(::name)>::Element, Lanes, shape)
+#define ZEVRA_REDUCTION_KERNEL_DotProduct(name, T, Lanes, shape)                    \
+    zevStatus name(const T* x, const T* y, T* result, zevSize length)                \
+    {                                                                                \
+        return ::zevra::core::dotProduct<Lanes, shape>(x, y, result, length);       \
+    }
+#define ZEVRA_REDUCTION_KERNEL_SumSquares(name, T, Lanes, shape)    \
+    zevStatus name(const T* x, T* result, zevSize length)            \
+    {                                                                \
+        return ::zevra::core::sumSquares<Lanes, shape>(x, result, length); \
+    }
+
+// Defines all four reduction kernels of the export table in the current namespace, in the lanes
+// type Lanes: the dot products with the shape `dotProducts`, the sums of squares with
+// `sumsOfSquares`.
+#define ZEVRA_REDUCTION_KERNELS(Lanes, dotProducts, sumsOfSquares)                          \
+    using ReductionLanes = Lanes;                                                          \
+    constexpr ::zevra::core::Shape DotProductShape = dotProducts, SumSquaresShape = sumsOfSquares; \
+    ZEVRA_REDUCTION_EXPORTS(ZEVRA_DEFINE_REDUCTION_KERNEL)
+#define ZEVRA_DEFINE_REDUCTION_KERNEL(name, family, operation, ...) \
+    ZEVRA_REDUCTION_KERNEL(name, operation, ReductionLanes, operation##Shape)

@@ -18,14 +18,10 @@ struct ChosenRow {
 
 // The kind of the row whose implementation the slot holds (the generic row included).
 template <class Function>
-const RowKind* kindOfChosenRow(const DispatchEntry<Function>* table, Function* chosen)
+const RowKind* kindOfChosenRow(DispatchTable<Function> table, Function* chosen)
 {
-    for (const DispatchEntry<Function>* row = table;; ++row) {
-        if (row->implementation == chosen)
-            return rowKindOf(*row);
-        if (isGenericRow(*row))
-            return nullptr;
-    }
+    const DispatchEntry<Function>* row = rowOf(table, chosen);
+    return row ? row->kind : nullptr;
 }
 
 using ChosenRows = std::array<ChosenRow, computationalExportCount>;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "cpu/features.h"
 #include "cpu/processor_info.h"
@@ -9,27 +10,6 @@
 #include "zevra.h"
 
 namespace zevra {
-
-// One candidate implementation of one export, with what the processor must offer to run it.
-template <class Function>
-struct DispatchEntry {
-    Function* implementation;
-    uint64_t isaFeatures;
-    uint64_t simdFeatures;
-    uint64_t systemFeatures;
-    zevCpuMicroarchitecture microarchitecture; // the generation it is tuned for; 0 if portable
-    uint64_t extensionFeatures;                // ExtensionFeature bits (cpu/features.h)
-};
-
-// A DispatchTable is a constant array of DispatchEntry rows: the tuned rows, then the generic row.
-// The generic row runs the portable implementation; it is the only row whose requirements are all
-// zero, and it ends the table: no count is stored.
-template <class Function>
-constexpr bool isGenericRow(const DispatchEntry<Function>& row)
-{
-    return row.microarchitecture == 0 && row.isaFeatures == 0 && row.simdFeatures == 0 && row.systemFeatures == 0 &&
-           row.extensionFeatures == 0;
-}
 
 namespace features {
 inline constexpr uint64_t SSE = ZEV_FEATURE_MASK(zevX86SimdFeatureSSE);
@@ -63,27 +43,30 @@ inline constexpr const Generation* all[] = {ZEVRA_GENERATIONS(ZEVRA_GENERATION)}
 #undef ZEVRA_GENERATION
 } // namespace generations
 
-// The requirements shared by all rows of one kind: the microarchitecture of its generation and
-// the kind's features. No row requires an ISA feature.
+// What a row requires, shared by all rows of one kind: the microarchitecture of its generation
+// and the features the processor must offer to run it.
 struct RowKind {
     const char* name;
     const Generation* generation;
+    uint64_t isaFeatures; // none of the library's kinds requires one
     uint64_t simdFeatures;
     uint64_t systemFeatures;
-    uint64_t extensionFeatures;
+    uint64_t extensionFeatures; // ExtensionFeature bits (cpu/features.h)
 };
 
-// The kinds of rows (library/generations.h). A kernel's row names its kind.
+// The kinds of rows (library/generations.h).
 //
 // "portable AVX2" is the portable algorithm itself, compiled for 256-bit lanes: the same bits as
 // the generic row. Its code is 0, that of no generation, so every chain reaches it only after all
 // its tuned generations; it stands just before the generic row, which stays the last row and the
 // only one without requirements. A processor with AVX2 and its registers thus runs it wherever
 // its chain finds no tuned kernel of the export (on a processor that no chain knows, everywhere).
+// "portable AVX-512", the same code in 512-bit lanes, stands before it: of one generation's rows
+// the first that the processor can run is taken.
 namespace rows {
 using namespace features;
 #define ZEVRA_ROW_KIND(kind, name, generation, simd, system, extensions) \
-    inline constexpr RowKind kind{name, &generations::generation, simd, system, extensions};
+    inline constexpr RowKind kind{name, &generations::generation, 0, simd, system, extensions};
 ZEVRA_ROW_KINDS(ZEVRA_ROW_KIND)
 #undef ZEVRA_ROW_KIND
 
@@ -92,23 +75,38 @@ inline constexpr const RowKind* all[] = {ZEVRA_ROW_KINDS(ZEVRA_ROW_KIND)};
 #undef ZEVRA_ROW_KIND
 } // namespace rows
 
+// One candidate implementation of one export, and the kind of row it is.
 template <class Function>
-constexpr DispatchEntry<Function> row(const RowKind& kind, Function* implementation)
+struct DispatchEntry {
+    Function* implementation;
+    const RowKind* kind;
+};
+
+// The rows of one export: the tuned rows, then the generic row, the last and the only one of the
+// kind Portable, which runs the portable implementation and which every processor can run.
+template <class Function>
+using DispatchTable = std::span<const DispatchEntry<Function>>;
+
+template <class Function>
+constexpr const DispatchEntry<Function>& genericRow(DispatchTable<Function> table)
 {
-    return {implementation, 0, kind.simdFeatures, kind.systemFeatures, kind.generation->microarchitecture,
-            kind.extensionFeatures};
+    return table.back();
 }
 
-// The kind a row was made from, told by all its requirements (the portable kinds share code 0);
-// null for a row that matches none.
+// The rows before the generic one.
 template <class Function>
-const RowKind* rowKindOf(const DispatchEntry<Function>& entry)
+constexpr DispatchTable<Function> tunedRows(DispatchTable<Function> table)
 {
-    for (const RowKind* kind : rows::all)
-        if (entry.isaFeatures == 0 && entry.microarchitecture == kind->generation->microarchitecture &&
-            entry.simdFeatures == kind->simdFeatures && entry.systemFeatures == kind->systemFeatures &&
-            entry.extensionFeatures == kind->extensionFeatures)
-            return kind;
+    return table.first(table.size() - 1);
+}
+
+// The row whose implementation that is; null where the table holds it in no row.
+template <class Function>
+constexpr const DispatchEntry<Function>* rowOf(DispatchTable<Function> table, Function* implementation)
+{
+    for (const DispatchEntry<Function>& row : table)
+        if (row.implementation == implementation)
+            return &row;
     return nullptr;
 }
 
@@ -116,28 +114,29 @@ const RowKind* rowKindOf(const DispatchEntry<Function>& entry)
 // get the chain that holds only the terminating 0.
 const zevCpuMicroarchitecture* preferenceChainOf(zevCpuMicroarchitecture microarchitecture);
 
+// Whether the processor offers all that a row of this kind requires, its generation aside.
+constexpr bool covers(const ProcessorInfo& processor, const RowKind& kind)
+{
+    const auto covered = [](uint64_t required, uint64_t present) { return (required & ~present) == 0; };
+    return covered(kind.isaFeatures, processor.isaFeatures) && covered(kind.simdFeatures, processor.simdFeatures) &&
+           covered(kind.systemFeatures, processor.systemFeatures) &&
+           covered(kind.extensionFeatures, processor.extensionFeatures);
+}
+
 // Selection: the chain decides between generations (outer loop), table order only between rows
 // of one generation (inner loop). A row matches when it is of the chain's generation and each of
 // its masks is covered by the processor's. Every chain ends with 0, which the generic row
 // matches on any processor, so the search always ends.
 template <class Function>
-const DispatchEntry<Function>& selectImplementation(const DispatchEntry<Function>* table, const ProcessorInfo& processor)
+const DispatchEntry<Function>& selectImplementation(DispatchTable<Function> table, const ProcessorInfo& processor)
 {
-    const DispatchEntry<Function>* generic = table;
-    while (!isGenericRow(*generic))
-        ++generic;
-
-    const auto covered = [](uint64_t required, uint64_t present) { return (required & ~present) == 0; };
     const zevCpuMicroarchitecture* chain = processor.preferenceChain ? processor.preferenceChain : preferenceChainOf(0);
     for (const zevCpuMicroarchitecture* code = chain;; ++code) {
-        for (const DispatchEntry<Function>* candidate = table; candidate <= generic; ++candidate)
-            if (candidate->microarchitecture == *code && covered(candidate->isaFeatures, processor.isaFeatures) &&
-                covered(candidate->simdFeatures, processor.simdFeatures) &&
-                covered(candidate->systemFeatures, processor.systemFeatures) &&
-                covered(candidate->extensionFeatures, processor.extensionFeatures))
-                return *candidate;
+        for (const DispatchEntry<Function>& candidate : table)
+            if (candidate.kind->generation->microarchitecture == *code && covers(processor, *candidate.kind))
+                return candidate;
         if (*code == 0)
-            return *generic;
+            return genericRow(table);
     }
 }
 

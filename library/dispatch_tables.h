@@ -1,12 +1,12 @@
 // The dispatch table of every computational export, named after the export.
 #pragma once
 
-#include "library/computational_exports.h"
+#include "base/computational_exports.h"
 #include "library/dispatch.h"
 
 namespace zevra::tables {
 
-#define ZEVRA_DECLARE_TABLE(name, ...) extern const DispatchEntry<decltype(::name)> name[];
+#define ZEVRA_DECLARE_TABLE(name, ...) extern const DispatchTable<decltype(::name)> name;
 ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_DECLARE_TABLE)
 #undef ZEVRA_DECLARE_TABLE
 

@@ -1,8 +1,9 @@
 // The generations of implementations, each written down once: its namespace, the
 // microarchitecture its kernels are tuned for, and its kinds of rows, each with the SIMD and
 // system features it needs. The namespaces that declare every generation's implementations
-// (library/implementations.h), the row kinds of the dispatch tables (library/dispatch.h) and the
-// tests' map from a row to the code of its kernel are all made from these two lists.
+// (library/implementations.h), the row kinds of the dispatch tables (library/dispatch.h), the
+// namespace in which a row of the export table finds its kernel (library/dispatch_tables.cpp) and
+// the tests' map from a row to the code of its kernel are all made from these two lists.
 //
 // A generation is a folder of kernels in core/ or a file in each function's folder of math/
 // (nehalem/, nehalem.cpp), built with its instruction sets by a zevra_kernel_group in that

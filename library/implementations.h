@@ -5,7 +5,7 @@
 // that names a kernel nobody defined fails to link. Every export has a portable implementation.
 #pragma once
 
-#include "library/computational_exports.h"
+#include "base/computational_exports.h"
 #include "library/generations.h"
 
 namespace zevra {

@@ -1,8 +1,8 @@
 // The slots: the implementation each computational export jumps to.
 #pragma once
 
+#include "base/computational_exports.h"
 #include "base/hidden.h"
-#include "library/computational_exports.h"
 #include "cpu/processor_info.h"
 
 namespace zevra {

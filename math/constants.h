@@ -12,7 +12,7 @@
 // coefficient as a constant: GCC keeps a loop of more than 16 trips otherwise.
 #define ZEVRA_EACH_STEP _Pragma("GCC unroll 32")
 
-namespace zevra::math {
+namespace zevra::math::inline ZEVRA_TARGET {
 
 ZEVRA_ALWAYS_INLINE constexpr double fromBits(uint64_t bits)
 {
@@ -134,4 +134,4 @@ ZEVRA_ALWAYS_INLINE void linearPlusSquareTimes(const double (&c)[n], const typen
     }
 }
 
-} // namespace zevra::math
+} // namespace zevra::math::inline ZEVRA_TARGET

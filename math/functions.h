@@ -1,9 +1,9 @@
 /*
  * The Math functions, each written down once: its export, its name and its lane arithmetic,
  * where its accuracy is measured and asserted, its special values, and where its implementations
- * turn. Everything made per Math function comes from these lists: the export list and with it
- * every generation's declarations (library/computational_exports.h), the dispatch tables' checks,
- * the row models, the accuracy test and zevra-accuracy (measure/), the long sweeps, the lanes
+ * turn. Everything made per Math function comes from these lists (its export's interface and
+ * dispatch rows are its row of base/computational_exports.h, whose Math rows are these, in this
+ * order, as a test checks): the row models, the accuracy test and zevra-accuracy (measure/), the long sweeps, the lanes
  * instances, the benchmarks and the Python names. zevra.h and the README state the accuracy
  * below in words, and a test checks that they agree with it.
  *

@@ -13,7 +13,7 @@
 #include "math/constants.h"
 #include "math/large_reduction.h"
 
-namespace zevra::math {
+namespace zevra::math::inline ZEVRA_TARGET {
 namespace trigonometric {
 
 inline constexpr double TWO_OVER_PI = fromBits(0x3FE45F306DC9C883);
@@ -172,4 +172,4 @@ private:
     }
 };
 
-} // namespace zevra::math
+} // namespace zevra::math::inline ZEVRA_TARGET

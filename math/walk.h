@@ -29,6 +29,19 @@
 
 namespace zevra::math {
 
+// What the tests read of an implementation's walk: the elements of its blocks, and the boundary
+// in bytes that the head brings the input to (0: none). The same type in every target's code, since the
+// tests read the walks of all.
+struct Walk {
+    std::size_t block;
+    std::size_t alignment;
+    bool partialVectors; // every element in Main's vectors, the head and the tail partial ones
+};
+
+} // namespace zevra::math
+
+namespace zevra::math::inline ZEVRA_TARGET {
+
 // The main loop of an implementation.
 struct Blocks {
     std::size_t vectors;   // independent vectors per block, their steps interleaved
@@ -233,21 +246,13 @@ ZEVRA_ALWAYS_INLINE zevStatus walk(const zev64f* x, zev64f* result, zevSize leng
     return zevStatusOk;
 }
 
-// What the tests read of an implementation's walk: the elements of its blocks, and the boundary
-// in bytes that the head brings the input to (0: none).
-struct Walk {
-    std::size_t block;
-    std::size_t alignment;
-    bool partialVectors; // every element in Main's vectors, the head and the tail partial ones
-};
-
 template <Blocks blocks, class Main, class... Single>
 consteval Walk walkOf()
 {
     return {blocks.vectors * Main::Lanes::lanes, blocks.alignment, blocks.partialVectors};
 }
 
-} // namespace zevra::math
+} // namespace zevra::math::inline ZEVRA_TARGET
 
 // Defines the implementation `name` in the namespace of its generation: the walk with `blocks`
 // (in parentheses) of the path Main, and of Single for single elements if given (Main by default);

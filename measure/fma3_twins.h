@@ -6,7 +6,7 @@
 // have no undefined weak symbols, so a Windows program names the twins of Bulldozer kernels only.
 #pragma once
 
-#include "library/computational_exports.h"
+#include "base/computational_exports.h"
 
 namespace zevra::bulldozer_fma3 {
 #define ZEVRA_DECLARE_TWIN(name, ...) [[gnu::weak]] decltype(::name) name;

@@ -1,8 +1,8 @@
 // Every implementation of an export that this machine runs, found in its dispatch table: the
 // rows whose kernels run here, named by their row kind, and in place of each Bulldozer row, which
 // needs FMA4, its FMA3 twin (measure/fma3_twins.h), which gives the same bits. The accuracy test,
-// zevra-accuracy and the benchmarks all take their implementations from here, so a kernel
-// appears in each of them once its row is in the table.
+// zevra-accuracy, the benchmarks and zevra-speed all take their implementations from here, so a
+// kernel appears in each of them once its row is in the table.
 //
 // A program that wants the twins links the objects of zevra_fma3_twins(); without them every
 // twin is null and the Bulldozer rows are listed as not run.
@@ -21,46 +21,37 @@ struct Implementation {
     std::string name;   // the row kind, "Nehalem SSE4.1"; "Bulldozer FMA4 (FMA3 twin)" for a twin
     Function* function; // null where it does not run here
     std::string whyNot; // where it does not run here: why
+    const RowKind* kind; // its row's kind (a twin: the Bulldozer row's)
 };
-
-template <class Function>
-std::string rowName(const DispatchEntry<Function>& row)
-{
-    const RowKind* kind = rowKindOf(row);
-    return kind ? kind->name : "row of no known kind";
-}
 
 // Whether a row is a Bulldozer row, whose kernel the FMA3 twin stands for.
 template <class Function>
 bool needsTwin(const DispatchEntry<Function>& row)
 {
-    const RowKind* kind = rowKindOf(row);
-    return kind && kind->generation == &generations::bulldozer && !runsOnThisMachine(row);
+    return row.kind->generation == &generations::bulldozer && !runsOnThisMachine(row);
 }
 
 // The generic row first (the portable implementation the others are compared with), then the
 // tuned rows in table order, each with its function or with the reason it does not run here.
 // twin is the FMA3 twin of the table's Bulldozer row, or null.
 template <class Function>
-std::vector<Implementation<Function>> implementationsOf(const DispatchEntry<Function>* table, Function* twin)
+std::vector<Implementation<Function>> implementationsOf(DispatchTable<Function> table, Function* twin)
 {
-    const DispatchEntry<Function>* generic = table;
-    while (!isGenericRow(*generic))
-        ++generic;
-    std::vector<Implementation<Function>> found{{rowName(*generic), generic->implementation, ""}};
-    for (const DispatchEntry<Function>* row = table; row != generic; ++row) {
-        if (needsTwin(*row)) {
-            const std::string name = rowName(*row) + " (FMA3 twin)";
+    const DispatchEntry<Function>& generic = genericRow(table);
+    std::vector<Implementation<Function>> found{{generic.kind->name, generic.implementation, "", generic.kind}};
+    for (const DispatchEntry<Function>& row : tunedRows(table)) {
+        const std::string name = row.kind->name;
+        if (needsTwin(row)) {
             if (!twin)
-                found.push_back({name, nullptr, "no FMA3 twin linked"});
+                found.push_back({name + " (FMA3 twin)", nullptr, "no FMA3 twin linked", row.kind});
             else if (!thisMachineRuns("fma"))
-                found.push_back({name, nullptr, "this machine lacks FMA3"});
+                found.push_back({name + " (FMA3 twin)", nullptr, "this machine lacks FMA3", row.kind});
             else
-                found.push_back({name, twin, ""});
-        } else if (runsOnThisMachine(*row)) {
-            found.push_back({rowName(*row), row->implementation, ""});
+                found.push_back({name + " (FMA3 twin)", twin, "", row.kind});
+        } else if (runsOnThisMachine(row)) {
+            found.push_back({name, row.implementation, "", row.kind});
         } else {
-            found.push_back({rowName(*row), nullptr, "this machine lacks its features"});
+            found.push_back({name, nullptr, "this machine lacks its features", row.kind});
         }
     }
     return found;
@@ -68,7 +59,7 @@ std::vector<Implementation<Function>> implementationsOf(const DispatchEntry<Func
 
 // Only those that run here.
 template <class Function>
-std::vector<Implementation<Function>> runnableImplementationsOf(const DispatchEntry<Function>* table, Function* twin)
+std::vector<Implementation<Function>> runnableImplementationsOf(DispatchTable<Function> table, Function* twin)
 {
     std::vector<Implementation<Function>> runnable;
     for (Implementation<Function>& implementation : implementationsOf(table, twin))

@@ -33,7 +33,7 @@ struct MathExport {
     Function function;
     const char* exportName; // zevMath_Exp_V64f_V64f
     const char* name;       // exp
-    const DispatchEntry<MathFunction>* table;
+    DispatchTable<MathFunction> table;
     MathFunction* twin; // its Bulldozer kernel built with FMA3; null if it has none (or unlinked)
 };
 

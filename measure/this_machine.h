@@ -54,12 +54,17 @@ inline uint64_t thisMachineExtensionFeatures()
 }
 
 // Whether the kernel of this row can run here: the row's masks are covered by this machine's.
+inline bool runsOnThisMachine(const RowKind& kind)
+{
+    return kind.isaFeatures == 0 && (kind.simdFeatures & ~thisMachineSimdFeatures()) == 0 &&
+           (kind.systemFeatures & ~thisMachineSystemFeatures()) == 0 &&
+           (kind.extensionFeatures & ~thisMachineExtensionFeatures()) == 0;
+}
+
 template <class Function>
 bool runsOnThisMachine(const DispatchEntry<Function>& row)
 {
-    return row.isaFeatures == 0 && (row.simdFeatures & ~thisMachineSimdFeatures()) == 0 &&
-           (row.systemFeatures & ~thisMachineSystemFeatures()) == 0 &&
-           (row.extensionFeatures & ~thisMachineExtensionFeatures()) == 0;
+    return runsOnThisMachine(*row.kind);
 }
 
 // Whether this machine runs code built for an instruction set: "sse2", "sse4.1", "avx", "avx2",

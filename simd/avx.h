@@ -2,8 +2,8 @@
 // operations, so Avx's integer lanes are the two 128-bit halves of a register, each worked on
 // with the (VEX-encoded) SSE4.1 instructions; scalar.h says what each operation does lane by lane.
 //
-// Only files built with -mavx include this header; everything in it is always inlined (see
-// sse2.h). AvxDoubles holds what Avx and Avx2 share: everything but the integer lanes.
+// Only files built with -mavx include this header; everything in it lives in the namespace of
+// the file's instruction sets (see sse2.h). AvxDoubles holds what Avx and Avx2 share: everything but the integer lanes.
 #pragma once
 
 #if !defined(__AVX__)
@@ -20,7 +20,7 @@
 #include "base/memory.h"
 #include "simd/sse2.h"
 
-namespace zevra::simd {
+namespace zevra::simd::inline ZEVRA_TARGET {
 
 // The register of 32 bytes of floats or doubles.
 template <class T>
@@ -244,4 +244,4 @@ struct Avx : AvxDoubles {
     ZEVRA_ALWAYS_INLINE static void barrier(I& v) { asm volatile("" : "+x"(v.low), "+x"(v.high)); }
 };
 
-} // namespace zevra::simd
+} // namespace zevra::simd::inline ZEVRA_TARGET

@@ -1,6 +1,6 @@
 // 256-bit lanes of AVX2: the doubles of Avx, with native 256-bit integer lanes. scalar.h says what
 // each operation does lane by lane. Only files built with -mavx2 include this header; everything
-// in it is always inlined (see sse2.h).
+// in it lives in the namespace of the file's instruction sets (see sse2.h).
 #pragma once
 
 #if !defined(__AVX2__)
@@ -17,7 +17,7 @@
 #include "base/memory.h"
 #include "simd/avx.h"
 
-namespace zevra::simd {
+namespace zevra::simd::inline ZEVRA_TARGET {
 
 struct Avx2 : AvxDoubles {
     using I = __m256i;
@@ -74,4 +74,4 @@ struct Avx2 : AvxDoubles {
     ZEVRA_ALWAYS_INLINE static void barrier(I& v) { asm volatile("" : "+x"(v)); }
 };
 
-} // namespace zevra::simd
+} // namespace zevra::simd::inline ZEVRA_TARGET

@@ -1,7 +1,8 @@
 // 512-bit lanes of AVX-512 (the F, DQ, BW and VL subsets every AVX-512 processor since Skylake
 // has): eight doubles per register, with native 64-bit integer lanes and comparisons into mask
 // registers. scalar.h says what each operation does lane by lane. Only files built with
-// -mavx512f include this header; everything in it is always inlined (see sse2.h).
+// -mavx512f include this header; everything in it lives in the namespace of the file's
+// instruction sets (see sse2.h).
 #pragma once
 
 #if !defined(__AVX512F__) || !defined(__AVX512DQ__)
@@ -16,7 +17,7 @@
 #include "base/inline.h"
 #include "base/memory.h"
 
-namespace zevra::simd {
+namespace zevra::simd::inline ZEVRA_TARGET {
 
 struct Avx512 {
     using D = __m512d;
@@ -138,4 +139,4 @@ struct Avx512 {
     ZEVRA_ALWAYS_INLINE static void barrier(I& v) { asm volatile("" : "+v"(v)); }
 };
 
-} // namespace zevra::simd
+} // namespace zevra::simd::inline ZEVRA_TARGET

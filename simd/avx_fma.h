@@ -37,7 +37,7 @@
 #define ZEVRA_BULLDOZER_NAMESPACE bulldozer
 #endif
 
-namespace zevra::simd {
+namespace zevra::simd::inline ZEVRA_TARGET {
 
 // The fused step, one rounding: VFMADDPD/VFMADDPS of FMA4, or in the twin VFMADD213PD/PS of FMA3.
 struct AvxFma : Avx {
@@ -62,4 +62,4 @@ struct AvxFma128 : Sse4_1 {
 #endif
 };
 
-} // namespace zevra::simd
+} // namespace zevra::simd::inline ZEVRA_TARGET

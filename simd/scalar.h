@@ -67,7 +67,7 @@
 #include "base/inline.h"
 #include "base/memory.h"
 
-namespace zevra::simd {
+namespace zevra::simd::inline ZEVRA_TARGET {
 
 template <bool Fused>
 struct ScalarLanes {
@@ -223,4 +223,4 @@ private:
 using Scalar = ScalarLanes<false>;
 using ScalarFused = ScalarLanes<true>;
 
-} // namespace zevra::simd
+} // namespace zevra::simd::inline ZEVRA_TARGET

@@ -2,10 +2,11 @@
 // sums) and Sse4_1 (variable blends, 32-bit minimum and maximum, 64-bit equality, widening
 // loads, 32-bit low products). scalar.h says what each operation does lane by lane.
 //
-// This header is compiled into files built for different instruction sets. Everything in it is
-// always inlined, so that no out-of-line copy built with SSE4.1 or AVX can be merged by the
-// linker into a kernel that must run without it; and Sse3 and Sse4_1 exist only in files built
-// for them, so that using one elsewhere is a compile error, not a silent use of the instruction.
+// This header is compiled into files built for different instruction sets. Everything in it lives
+// in the namespace of the file's instruction sets (base/target.h), so that no out-of-line copy
+// built with SSE4.1 or AVX can be merged by the linker into a kernel that must run without it;
+// and Sse3 and Sse4_1 exist only in files built for them, so that using one elsewhere is a compile
+// error, not a silent use of the instruction.
 // Built with -mavx, the same operations are VEX-encoded.
 #pragma once
 
@@ -25,7 +26,7 @@
 #include "base/inline.h"
 #include "base/memory.h"
 
-namespace zevra::simd {
+namespace zevra::simd::inline ZEVRA_TARGET {
 
 // The register of 16 bytes of elements of type T.
 template <class T>
@@ -353,4 +354,4 @@ struct Sse4_1 : Sse3 {
 };
 #endif
 
-} // namespace zevra::simd
+} // namespace zevra::simd::inline ZEVRA_TARGET

@@ -27,7 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "library/computational_exports.h"
+#include "base/computational_exports.h"
 #include "tests/support/computational_arguments.h"
 #include "zevra.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/elementwise_functions.h"
+#include "base/computational_exports.h"
 #include "tests/support/values.h"
 #include "zevra.h"
 
@@ -73,9 +73,17 @@ void checkBinary(const char* name, Operation operation, zevStatus (*function)(co
 
 TEST_F(CoreReference, AddSubtractMultiplyMatchIndependentArithmetic)
 {
-#define CHECK(name, Op, In, Out) checkBinary<In, Out>(#name, Operation::Op, name);
-    ZEVRA_BINARY_FUNCTIONS(CHECK)
+#define CHECK(name, family, operation, shape, In, Out, ...) ZEVRA_CHECK_##shape(name, operation, In, Out)
+#define ZEVRA_CHECK_binary(name, operation, In, Out) checkBinary<In, Out>(#name, Operation::operation, name);
+#define ZEVRA_CHECK_unary(...)
+#define ZEVRA_CHECK_ternary(...)
+#define ZEVRA_CHECK_scalarInPlace(...)
+    ZEVRA_ELEMENTWISE_EXPORTS(CHECK)
 #undef CHECK
+#undef ZEVRA_CHECK_binary
+#undef ZEVRA_CHECK_unary
+#undef ZEVRA_CHECK_ternary
+#undef ZEVRA_CHECK_scalarInPlace
 }
 
 template <class T>

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "library/computational_exports.h"
+#include "base/computational_exports.h"
 #include "tests/support/digest_corpus.h"
 #include "zevra.h"
 

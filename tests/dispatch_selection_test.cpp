@@ -10,16 +10,23 @@
 namespace {
 using zevra::DispatchEntry;
 using zevra::ProcessorInfo;
+using zevra::RowKind;
 
 int generic() { return 0; }
 int alpha() { return 1; }
 int beta() { return 2; }
 int gamma() { return 3; }
+int delta() { return 4; }
 
 using Function = int();
 
 constexpr zevCpuMicroarchitecture A = 0x01010101, B = 0x01010102, C = 0x01010103;
 constexpr uint64_t f1 = 1, f2 = 2, f4 = 4;
+
+// Made-up generations and kinds of rows: {name, generation, ISA, SIMD, system, extension features}.
+constexpr zevra::Generation a{"a", A}, b{"b", B};
+constexpr RowKind inA{"a", &a, 0, 0, 0, 0}, inB{"b", &b, 0, 0, 0, 0};
+constexpr const RowKind& Portable = zevra::rows::Portable;
 
 ProcessorInfo processor(const zevCpuMicroarchitecture* chain, uint64_t isa, uint64_t simd, uint64_t system,
                         uint64_t extensions = 0)
@@ -33,14 +40,14 @@ ProcessorInfo processor(const zevCpuMicroarchitecture* chain, uint64_t isa, uint
     return info;
 }
 
-Function* select(const DispatchEntry<Function>* table, const ProcessorInfo& info)
+Function* select(zevra::DispatchTable<Function> table, const ProcessorInfo& info)
 {
     return zevra::selectImplementation(table, info).implementation;
 }
 
 TEST(Selection, ChainOrderDecidesOverTableOrder)
 {
-    const DispatchEntry<Function> table[] = {{alpha, 0, 0, 0, A, 0}, {beta, 0, 0, 0, B, 0}, {generic, 0, 0, 0, 0, 0}};
+    const DispatchEntry<Function> table[] = {{alpha, &inA}, {beta, &inB}, {generic, &Portable}};
     const zevCpuMicroarchitecture preferB[] = {B, A, 0}, preferA[] = {A, B, 0};
     EXPECT_EQ(select(table, processor(preferB, 0, 0, 0)), beta);
     EXPECT_EQ(select(table, processor(preferA, 0, 0, 0)), alpha);
@@ -48,7 +55,8 @@ TEST(Selection, ChainOrderDecidesOverTableOrder)
 
 TEST(Selection, TableOrderDecidesWithinAGeneration)
 {
-    const DispatchEntry<Function> table[] = {{alpha, 0, f1, 0, A, 0}, {beta, 0, 0, 0, A, 0}, {generic, 0, 0, 0, 0, 0}};
+    constexpr RowKind needsF1{"a, f1", &a, 0, f1, 0, 0};
+    const DispatchEntry<Function> table[] = {{alpha, &needsF1}, {beta, &inA}, {generic, &Portable}};
     const zevCpuMicroarchitecture chain[] = {A, 0};
     EXPECT_EQ(select(table, processor(chain, 0, f1, 0)), alpha);
     EXPECT_EQ(select(table, processor(chain, 0, 0, 0)), beta);
@@ -56,30 +64,41 @@ TEST(Selection, TableOrderDecidesWithinAGeneration)
 
 TEST(Selection, RowsWhoseMasksAreNotCoveredArePassedOver)
 {
-    // Each of the three masks on its own keeps a row out; a superset of features lets it in.
-    const DispatchEntry<Function> table[] = {{alpha, f1, 0, 0, A, 0}, {beta, 0, f2, 0, A, 0}, {gamma, 0, 0, f4, A, 0}, {generic, 0, 0, 0, 0, 0}};
+    // Each of the four masks on its own keeps a row out; a superset of features lets it in.
+    constexpr RowKind isa{"a, ISA f1", &a, f1, 0, 0, 0}, simd{"a, SIMD f2", &a, 0, f2, 0, 0},
+        system{"a, system f4", &a, 0, 0, f4, 0}, extension{"a, extension f1", &a, 0, 0, 0, f1};
+    const DispatchEntry<Function> table[] = {
+        {alpha, &isa}, {beta, &simd}, {gamma, &system}, {delta, &extension}, {generic, &Portable}};
     const zevCpuMicroarchitecture chain[] = {A, 0};
     EXPECT_EQ(select(table, processor(chain, f1 | f2, 0, 0)), alpha);
     EXPECT_EQ(select(table, processor(chain, 0, f1 | f2, 0)), beta);
     EXPECT_EQ(select(table, processor(chain, 0, 0, f4)), gamma);
-    EXPECT_EQ(select(table, processor(chain, f2 | f4, f1 | f4, f1 | f2)), generic);
+    EXPECT_EQ(select(table, processor(chain, 0, 0, 0, f1 | f2)), delta);
+    EXPECT_EQ(select(table, processor(chain, f2 | f4, f1 | f4, f1 | f2, f2)), generic);
 }
 
 TEST(Selection, UncoveredRowOfOwnGenerationFallsBackToTheNextGeneration)
 {
-    const DispatchEntry<Function> table[] = {{alpha, 0, f2, f4, A, 0}, {beta, 0, f2, 0, B, 0}, {generic, 0, 0, 0, 0, 0}};
+    constexpr RowKind needsBoth{"a, f2 f4", &a, 0, f2, f4, 0}, needsF2{"b, f2", &b, 0, f2, 0, 0};
+    const DispatchEntry<Function> table[] = {{alpha, &needsBoth}, {beta, &needsF2}, {generic, &Portable}};
     const zevCpuMicroarchitecture chain[] = {A, B, 0};
     EXPECT_EQ(select(table, processor(chain, 0, f2, f4)), alpha);
     EXPECT_EQ(select(table, processor(chain, 0, f2, 0)), beta); // say, AVX present but its state not saved
 }
 
-TEST(Selection, GenericRowIsAlwaysReachedAndEndsTheTable)
+TEST(Selection, GenericRowIsAlwaysReachedAndIsTheLastRow)
 {
-    // The row after the generic one is never examined, however well it would match.
-    const DispatchEntry<Function> table[] = {{alpha, 0, 0, 0, B, 0}, {generic, 0, 0, 0, 0, 0}, {beta, 0, 0, 0, A, 0}};
+    // No chain names B; once the chain reaches 0, the rows of code 0 count in table order, and
+    // the generic row last of all matches any processor.
+    static constexpr zevra::Generation none{"none", 0};
+    constexpr RowKind anyWithF1{"0, f1", &none, 0, f1, 0, 0};
+    const DispatchEntry<Function> table[] = {{alpha, &inB}, {beta, &anyWithF1}, {generic, &Portable}};
     const zevCpuMicroarchitecture chain[] = {A, C, 0};
-    EXPECT_EQ(select(table, processor(chain, ~0ull, ~0ull, ~0ull)), generic);
-    EXPECT_EQ(select(table, processor(nullptr, ~0ull, ~0ull, ~0ull)), generic); // before identification
+    EXPECT_EQ(select(table, processor(chain, ~0ull, ~0ull, ~0ull)), beta);
+    EXPECT_EQ(select(table, processor(chain, ~0ull, ~f1, ~0ull)), generic);
+    EXPECT_EQ(select(table, processor(nullptr, ~0ull, 0, ~0ull)), generic); // before identification
+    const DispatchEntry<Function> alone[] = {{generic, &Portable}};
+    EXPECT_EQ(select(alone, processor(chain, ~0ull, ~0ull, ~0ull)), generic);
 }
 
 // The portable code in AVX2 lanes has code 0 like the generic row, but requirements: it is not the
@@ -88,12 +107,10 @@ TEST(Selection, GenericRowIsAlwaysReachedAndEndsTheTable)
 TEST(Selection, ThePortableAvx2RowComesAfterTheChainAndBeforeTheGenericRow)
 {
     using namespace zevra::features;
-    const DispatchEntry<Function> table[] = {zevra::row<Function>(zevra::rows::NehalemSSE2, alpha),
-                                             zevra::row<Function>(zevra::rows::PortableAVX2, beta),
-                                             zevra::row<Function>(zevra::rows::Portable, generic)};
-    EXPECT_FALSE(zevra::isGenericRow(table[1]));
-    EXPECT_EQ(zevra::rowKindOf(table[1]), &zevra::rows::PortableAVX2);
-    EXPECT_EQ(zevra::rowKindOf(table[2]), &zevra::rows::Portable);
+    const DispatchEntry<Function> table[] = {
+        {alpha, &zevra::rows::NehalemSSE2}, {beta, &zevra::rows::PortableAVX2}, {generic, &zevra::rows::Portable}};
+    EXPECT_EQ(zevra::rows::PortableAVX2.generation->microarchitecture, 0u);
+    EXPECT_NE(zevra::rows::PortableAVX2.simdFeatures, 0u);
 
     const uint64_t all = SSE | SSE2 | AVX | AVX2, saved = OsSSE | OsAVX;
     const zevCpuMicroarchitecture* nehalem = zevra::preferenceChainOf(zevCpuMicroarchitectureNehalem);
@@ -110,11 +127,9 @@ TEST(Selection, ThePortableAvx2RowComesAfterTheChainAndBeforeTheGenericRow)
 TEST(Selection, ThePortableAvx512RowNeedsItsExtensionFeaturesAndAvx2s)
 {
     using namespace zevra::features;
-    const DispatchEntry<Function> table[] = {zevra::row<Function>(zevra::rows::PortableAVX512, gamma),
-                                             zevra::row<Function>(zevra::rows::PortableAVX2, beta),
-                                             zevra::row<Function>(zevra::rows::Portable, generic)};
-    EXPECT_EQ(zevra::rowKindOf(table[0]), &zevra::rows::PortableAVX512);
-    EXPECT_FALSE(zevra::isGenericRow(table[0]));
+    const DispatchEntry<Function> table[] = {
+        {gamma, &zevra::rows::PortableAVX512}, {beta, &zevra::rows::PortableAVX2}, {generic, &zevra::rows::Portable}};
+    EXPECT_EQ(zevra::rows::PortableAVX512.generation->microarchitecture, 0u);
 
     const uint64_t simd = SSE | SSE2 | AVX | AVX2, saved = OsSSE | OsAVX;
     const zevCpuMicroarchitecture* unknown = zevra::preferenceChainOf(0);
@@ -150,18 +165,23 @@ TEST(Selection, ChainsOfTheTwelvePlusSixGenerations)
         EXPECT_EQ(zevra::preferenceChainOf(code)[0], 0u) << std::hex << code;
 }
 
-// Every real table ends with a generic row that runs the export's portable implementation.
+// Every real table ends with a generic row that runs the export's portable implementation, the
+// only row of its kind, which no processor fails to run.
 TEST(Selection, EveryTableEndsWithItsPortableImplementation)
 {
     const ProcessorInfo nothing = zevra::unidentifiedProcessor();
 #define CHECK(name, ...)                                                                         \
     {                                                                                            \
         const auto& chosen = zevra::selectImplementation(zevra::tables::name, nothing);          \
-        EXPECT_TRUE(zevra::isGenericRow(chosen)) << #name;                                       \
-        EXPECT_EQ(chosen.implementation, &zevra::portable::name) << #name;                        \
+        EXPECT_EQ(&chosen, &zevra::tables::name.back()) << #name;                                \
+        EXPECT_EQ(chosen.kind, &zevra::rows::Portable) << #name;                                 \
+        EXPECT_EQ(chosen.implementation, &zevra::portable::name) << #name;                       \
+        for (const auto& row : zevra::tunedRows(zevra::tables::name))                            \
+            EXPECT_NE(row.kind, &zevra::rows::Portable) << #name;                                \
     }
     ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK
+    EXPECT_TRUE(zevra::covers(nothing, zevra::rows::Portable));
 }
 
 } // namespace

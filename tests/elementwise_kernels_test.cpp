@@ -22,7 +22,6 @@
 #include "base/memory.h"
 #include "base/streaming.h"
 #include "core/element_ops.h"
-#include "core/elementwise_functions.h"
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
 #include "tests/support/elementwise_calls.h"
@@ -34,7 +33,7 @@
 namespace {
 using namespace zevra::test;
 using zevra::measure::runsOnThisMachine;
-using zevra::DispatchEntry;
+using zevra::DispatchTable;
 
 // Three blocks of the largest element-wise block (64 elements), the longest peel (31 single
 // bytes before a 32-byte boundary) and one more element.
@@ -338,28 +337,23 @@ struct TunedRow {
 void PrintTo(const TunedRow& row, std::ostream* out) { *out << row.name; }
 
 template <class Call>
-void addTunedRows(std::vector<TunedRow>& rows, const std::string& name, const DispatchEntry<typename Call::Function>* table)
+void addTunedRows(std::vector<TunedRow>& rows, const std::string& name, DispatchTable<typename Call::Function> table)
 {
-    const auto* generic = table;
-    while (!zevra::isGenericRow(*generic))
-        ++generic;
-    for (const auto* row = table; row != generic; ++row) {
-        const zevra::RowKind* kind = zevra::rowKindOf(*row);
-        std::string label = name + "_" + (kind ? kind->name : "unknown");
+    for (const auto& row : zevra::tunedRows(table)) {
+        std::string label = name + "_" + row.kind->name;
         for (char& c : label)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';
-        rows.push_back({label, runsOnThisMachine(*row), zevra::test::lacking(*row),
-                        [label, kernel = row->implementation, portable = generic->implementation, span = vectorBytes(*row)] {
-                            Comparison<Call>(label, kernel, portable, span).run();
-                        }});
+        rows.push_back({label, runsOnThisMachine(row), zevra::test::lacking(row),
+                        [label, kernel = row.implementation, portable = zevra::genericRow(table).implementation,
+                         span = vectorBytes(row)] { Comparison<Call>(label, kernel, portable, span).run(); }});
     }
 }
 
 std::vector<TunedRow> tunedRows()
 {
     std::vector<TunedRow> rows;
-    forEachElementwiseTable([&]<class Call>(const char* name, const DispatchEntry<typename Call::Function>* table) {
+    forEachElementwiseTable([&]<class Call>(const char* name, DispatchTable<typename Call::Function> table) {
         addTunedRows<Call>(rows, name, table);
     });
     return rows;
@@ -385,22 +379,20 @@ INSTANTIATE_TEST_SUITE_P(TunedRows, ElementwiseKernel, ::testing::ValuesIn(tuned
 std::vector<TunedRow> streamingRows()
 {
     std::vector<TunedRow> rows;
-    forEachElementwiseTable([&]<class Call>(const char* name, const DispatchEntry<typename Call::Function>* table) {
-        const auto* generic = table;
-        while (!zevra::isGenericRow(*generic))
-            ++generic;
-        for (const auto* row = table; row <= generic; ++row) {
-            const zevra::RowKind* kind = zevra::rowKindOf(*row);
-            if (row != generic && kind != &zevra::rows::PortableAVX2 && kind != &zevra::rows::PortableAVX512)
+    forEachElementwiseTable([&]<class Call>(const char* name, DispatchTable<typename Call::Function> table) {
+        const auto& generic = zevra::genericRow(table);
+        for (const auto& row : table) {
+            const zevra::RowKind* kind = row.kind;
+            if (&row != &generic && kind != &zevra::rows::PortableAVX2 && kind != &zevra::rows::PortableAVX512)
                 continue;
-            const char* const which = row == generic                         ? "_generic"
+            const char* const which = &row == &generic                       ? "_generic"
                                       : kind == &zevra::rows::PortableAVX512 ? "_portable_AVX512"
                                                                              : "_portable_AVX2";
             for (const zevSize threshold : {zevSize(96), zevSize(0)}) {
                 const std::string label = std::string(name) + which + "_above_" + std::to_string(threshold);
-                rows.push_back({label, runsOnThisMachine(*row), zevra::test::lacking(*row),
-                                [label, kernel = row->implementation, portable = generic->implementation, threshold,
-                                 span = std::max<std::size_t>(32, vectorBytes(*row))] {
+                rows.push_back({label, runsOnThisMachine(row), zevra::test::lacking(row),
+                                [label, kernel = row.implementation, portable = generic.implementation, threshold,
+                                 span = std::max<std::size_t>(32, vectorBytes(row))] {
                                     Comparison<Call>(label, kernel, portable, span, threshold).run();
                                 }});
             }
@@ -418,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(StreamedOutputs, ElementwiseKernel, ::testing::ValuesIn
 // last through the tail; below one block all of them go through the scalar steps. Each input
 // array holds one value throughout; every result must have exactly the bits wanted.
 template <class Call>
-void expectEverywhere(const char* name, const DispatchEntry<typename Call::Function>* table,
+void expectEverywhere(const char* name, DispatchTable<typename Call::Function> table,
                       std::array<typename Call::Input, Call::inputs.size()> values, typename Call::Output wanted,
                       typename Call::Input multiplier = {})
 {
@@ -427,9 +419,9 @@ void expectEverywhere(const char* name, const DispatchEntry<typename Call::Funct
     constexpr std::size_t inputs = Call::inputs.size();
     std::array<GuardedBuffer, inputs> buffers;
     GuardedBuffer resultBuffer;
-    for (const auto* row = table;; ++row) {
-        if (runsOnThisMachine(*row))
-            for (const std::size_t length : {std::size_t(5), longestLengthFor(vectorBytes(*row))})
+    for (const auto& row : table) {
+        if (runsOnThisMachine(row))
+            for (const std::size_t length : {std::size_t(5), longestLengthFor(vectorBytes(row))})
                 for (const std::size_t shift : {0, 1}) {
                     std::array<In*, inputs> in{};
                     for (std::size_t k = 0; k < inputs; ++k) {
@@ -439,18 +431,16 @@ void expectEverywhere(const char* name, const DispatchEntry<typename Call::Funct
                     }
                     Out* result = Call::ownResult ? resultBuffer.place<Out>(length, shift * sizeof(Out), Side::end).data()
                                                   : reinterpret_cast<Out*>(in[1]);
-                    describeCrash("%s, %s, length %zu", name, zevra::rowKindOf(*row)->name, length);
-                    Call::call(row->implementation, in.data(), result, &multiplier, length);
+                    describeCrash("%s, %s, length %zu", name, row.kind->name, length);
+                    Call::call(row.implementation, in.data(), result, &multiplier, length);
                     for (std::size_t i = 0; i < length; ++i)
                         if (bitsOf(result[i]) != bitsOf(wanted)) {
-                            ADD_FAILURE() << name << ", " << zevra::rowKindOf(*row)->name << ", length " << length
+                            ADD_FAILURE() << name << ", " << row.kind->name << ", length " << length
                                           << ", shifted by " << shift << ": element " << i << " gave " << show(result[i])
                                           << ", not " << show(wanted);
                             break;
                         }
                 }
-        if (zevra::isGenericRow(*row))
-            break;
     }
 }
 
@@ -498,7 +488,7 @@ TEST(ElementwiseKernelValues, WrapsAndWideResultsInTheVectorLoopAndTheScalarStep
 
 TEST(ElementwiseKernelValues, NegationWrapsAndFlipsOnlyTheSignBit)
 {
-    const auto negate = [](const char* name, const auto* table, auto x, auto wanted) {
+    const auto negate = [](const char* name, auto table, auto x, auto wanted) {
         expectEverywhere<NegateCall<decltype(x)>>(name, table, {x}, wanted);
     };
     negate("zevCore_Negate_V8s_V8s", zevra::tables::zevCore_Negate_V8s_V8s, zev8s(-128), zev8s(-128));

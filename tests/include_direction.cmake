@@ -1,10 +1,11 @@
 # The direction of includes: which folder's files may include headers of which folders. library/
 # sits on top of the library's subsystems; base/ is what all of them share and includes nothing of
 # the project but itself and the public header; platform/ is what the library asks of the
-# operating system, and includes nothing of the project but the public header; measure/ is the measuring code that the tests,
-# the benchmarks and zevra-accuracy share, and nothing of the library includes it, nor any of them.
-# zevra-speed in tools/ times the benchmarks' plain loops, which bench/ builds from the lists of
-# core/, and the tests check the pieces of the tools that write the README's tables and pictures.
+# operating system, and includes nothing of the project but the public header; measure/ is the
+# measuring code that the tests, the benchmarks, zevra-speed and zevra-accuracy share (its plain
+# loops are made from the loops of core/), and nothing of the library includes it, nor any of
+# them. The benchmarks and the tools include nothing of each other, and the tests check the
+# pieces of the tools that write the documents' tables and pictures.
 # "zevra.h" counts as include/. Every folder of the tree with C or C++ files needs its row (build
 # folders, build*/ or any folder holding a CMakeCache.txt, aside).
 #
@@ -25,12 +26,12 @@ set(rows
     "math        base simd math include"
     "random      base random include"
     "library     base simd cpu strings timing atomic core math random library include"
-    "measure     base cpu math library measure include"
-    "tools       base cpu core math library measure bench tools include"
-    "bench       base simd core math timing library measure bench include"
+    "measure     base cpu core math library measure include"
+    "tools       base cpu core math library measure tools include"
+    "bench       base timing library measure bench include"
     "tests       base simd platform cpu strings timing atomic core math random library measure tools tests include"
     "examples    include"
-    "python      python library math include")
+    "python      python base library math include")
 
 set(folders "")
 foreach(row IN LISTS rows)

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/target.h"
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
 #include "tests/support/command.h"
@@ -132,14 +133,6 @@ void reachable(const std::vector<Instruction>& function, std::set<const std::vec
     }
 }
 
-// The namespace of a row's kernel: that of its kind's generation (library/generations.h).
-template <class Function>
-const char* namespaceOf(const zevra::DispatchEntry<Function>& row)
-{
-    const zevra::RowKind* kind = zevra::rowKindOf(row);
-    return kind ? kind->generation->name : "a row of no kind";
-}
-
 // The mark of AVX-512's F, CD, DQ, BW and VL subsets in featuresNeeded's masks: a bit that no
 // SIMD feature uses, allowed to the rows that require the extension feature AVX512.
 constexpr uint64_t avx512Subsets = 1ull << 63;
@@ -208,17 +201,19 @@ uint64_t featuresNeeded(const std::string& text)
 }
 
 template <class Function>
-void checkTunedRows(const char* exportName, const zevra::DispatchEntry<Function>* table, int& checked)
+void checkTunedRows(const char* exportName, zevra::DispatchTable<Function> table, int& checked)
 {
-    for (const zevra::DispatchEntry<Function>* row = table; !zevra::isGenericRow(*row); ++row) {
-        const std::string kernel = std::string("zevra::") + namespaceOf(*row) + "::" + exportName;
+    for (const zevra::DispatchEntry<Function>& row : zevra::tunedRows(table)) {
+        // The kernel is the export's namesake in the namespace of its kind's generation.
+        const zevra::RowKind* const kind = row.kind;
+        const std::string kernel = std::string("zevra::") + kind->generation->name + "::" + exportName;
         const auto found = disassembly().find(kernel);
         if (found == disassembly().end()) {
             ADD_FAILURE() << "no code for " << kernel;
             continue;
         }
-        const bool avx512 = (row->extensionFeatures & AVX512) != 0;
-        const uint64_t allowed = row->simdFeatures | (avx512 ? avx512Subsets : 0);
+        const bool avx512 = (kind->extensionFeatures & AVX512) != 0;
+        const uint64_t allowed = kind->simdFeatures | (avx512 ? avx512Subsets : 0);
         const char* const wideRegister = avx512 ? "%zmm" : "%ymm";
         bool wideLanes = false;
         std::set<const std::vector<Instruction>*> seen;
@@ -226,14 +221,13 @@ void checkTunedRows(const char* exportName, const zevra::DispatchEntry<Function>
         reachable(found->second, seen, instructions);
         for (const Instruction* instruction : instructions) {
             EXPECT_EQ(featuresNeeded(*instruction) & ~allowed, 0u)
-                << kernel << " (row " << zevra::rowKindOf(*row)->name << ") uses " << instruction->text;
+                << kernel << " (row " << kind->name << ") uses " << instruction->text;
             wideLanes = wideLanes || instruction->text.find(wideRegister) != std::string::npos;
         }
         // The portable loops in AVX2 and AVX-512 lanes exist for their vector loops: a build that
         // lost them would still give the right results, only no faster than the generic row.
         // (Sanitizer checks around every access keep the compiler from vectorising many of these
         // loops.) The Math functions' AVX-512 rows are written in 512-bit lanes, which no build loses.
-        const zevra::RowKind* const kind = zevra::rowKindOf(*row);
         const bool compilerVectorised = std::string_view(exportName).starts_with("zevCore_");
         if (kind == &zevra::rows::PortableAVX2 && optimizedForSpeed && !sanitized) {
             EXPECT_TRUE(wideLanes) << kernel << " has no 256-bit vector loop";
@@ -297,9 +291,9 @@ TEST(KernelInstructionSets, BulldozerCodeFusesWithFourOperandFma4Only)
     }
 
     std::size_t rows = 0;
-#define COUNT(name, ...)                                                                      \
-    for (const auto* row = zevra::tables::name; !zevra::isGenericRow(*row); ++row)      \
-        rows += row->microarchitecture == zevCpuMicroarchitectureBulldozer;
+#define COUNT(name, ...)                               \
+    for (const auto& row : zevra::tables::name)        \
+        rows += row.kind->generation == &zevra::generations::bulldozer;
     ZEVRA_COMPUTATIONAL_EXPORTS(COUNT)
 #undef COUNT
     EXPECT_GT(rows, 0u);
@@ -365,7 +359,10 @@ TEST(KernelInstructionSets, InstructionsAreClassifiedByTheirSet)
 
 // An inline function or template instance that a kernel's object defines out of line is a weak
 // symbol, and the linker keeps one copy of it for the whole library: perhaps the copy built for
-// another instruction set. Objects that define kernels must define no weak symbols.
+// another instruction set. Objects that define kernels may define a weak symbol only in the
+// namespace of their own instruction sets (base/target.h), one and the same for all of an
+// object's weak symbols: an unoptimised build leaves such copies, and only code built like them
+// shares them. A weak symbol of the standard library or of any other namespace is an error.
 TEST(KernelInstructionSets, KernelObjectsShareNoCodeWithOtherObjects)
 {
     std::map<std::string, std::set<std::string>> weak;
@@ -388,9 +385,29 @@ TEST(KernelInstructionSets, KernelObjectsShareNoCodeWithOtherObjects)
             weak[object].insert(name);
     }
     EXPECT_FALSE(kernelObjects.empty());
-    for (const std::string& object : kernelObjects)
-        for (const std::string& name : weak[object])
-            ADD_FAILURE() << object << " defines the weak symbol " << name;
+#define ZEVRA_TARGET_NAME(name) "|" #name
+    const std::string targets = std::string(ZEVRA_TARGETS(ZEVRA_TARGET_NAME)).substr(1);
+#undef ZEVRA_TARGET_NAME
+    // The symbol's own name (after a return type or "... for "), not a type among its template
+    // arguments or parameters, is in a target's namespace.
+    const Pattern inTarget("^(template parameter object for |guard variable for |[\\w: ]+ )?zevra::(\\w+::)*(" +
+                           targets + ")::");
+    for (const std::string& object : kernelObjects) {
+        std::set<std::string> namespaces;
+        for (const std::string& name : weak[object]) {
+            const auto target = inTarget.search(name);
+            if (!target)
+                ADD_FAILURE() << object << " defines the weak symbol " << name << " outside its target's namespace";
+            else
+                namespaces.insert((*target)[3]);
+        }
+        EXPECT_LE(namespaces.size(), 1u) << object << " defines weak symbols in more than one target's namespace";
+    }
+    EXPECT_TRUE(inTarget.search("zevra::simd::isa_avx2::Avx2::add(double __vector(4), double __vector(4))"));
+    EXPECT_TRUE(inTarget.search("bool zevra::isa_sse4_1::isAligned(void const volatile*, unsigned long)"));
+    EXPECT_FALSE(inTarget.search("unsigned long const& std::min<unsigned long>(unsigned long const&, unsigned long const&)"));
+    EXPECT_FALSE(inTarget.search("void std::foo<zevra::simd::isa_avx2::Avx2>()"));
+    EXPECT_FALSE(inTarget.search("zevra::core::Shape::operator==(zevra::simd::isa_avx::Avx const&)"));
 }
 
 } // namespace

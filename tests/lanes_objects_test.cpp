@@ -73,12 +73,12 @@ TEST(Fma3Twin, IsTheBulldozerSourceWithFma3AndItsOwnNamespace)
 
 // Every Bulldozer row of the dispatch tables can be tested through its twin.
 template <class Function>
-void expectTwin(const char* name, const zevra::DispatchEntry<Function>* table, Function* twin, int& rows)
+void expectTwin(const char* name, zevra::DispatchTable<Function> table, Function* twin, int& rows)
 {
-    for (const zevra::DispatchEntry<Function>* row = table; !zevra::isGenericRow(*row); ++row)
-        if (row->microarchitecture == zevCpuMicroarchitectureBulldozer) {
+    for (const auto& row : table)
+        if (row.kind->generation == &zevra::generations::bulldozer) {
             ++rows;
-            EXPECT_TRUE(twin != nullptr && twin != row->implementation) << name << " has no FMA3 twin";
+            EXPECT_TRUE(twin != nullptr && twin != row.implementation) << name << " has no FMA3 twin";
         }
 }
 

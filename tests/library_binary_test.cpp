@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "library/computational_exports.h"
+#include "base/computational_exports.h"
 #include "tests/support/command.h"
 #include "tests/support/pattern.h"
 

@@ -5,14 +5,18 @@
 // microarchitecture's chain, and every row of every table is of a known kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "base/exports.h"
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
 #include "measure/math_functions.h"
@@ -48,6 +52,63 @@ std::string commentBefore(const std::string& header, const std::string& function
     if (header.find('\n', end + 2) < header.rfind('\n', declaration))
         return "";
     return header.substr(start, end + 2 - start);
+}
+
+// The argument list each shape of the export table stands for, of elements In and Out.
+using Shape = zevra::ExportShape;
+template <Shape shape, class In, class Out>
+constexpr auto argumentsOf()
+{
+    if constexpr (shape == Shape::unary || shape == Shape::unaryReduction)
+        return std::type_identity<zevStatus(const In*, Out*, zevSize)>{};
+    else if constexpr (shape == Shape::ternary)
+        return std::type_identity<zevStatus(const In*, const In*, const In*, Out*, zevSize)>{};
+    else // binary and its reduction (x, y, result), and in place (x, the scalar through y, z)
+        return std::type_identity<zevStatus(const In*, const In*, Out*, zevSize)>{};
+}
+
+// Each row's name begins with its family and operation, and zevra.h declares it with the argument
+// list its shape and types imply.
+constexpr bool namedAfter(std::string_view name, std::string_view family, std::string_view operation)
+{
+    return name.starts_with("zev") && name.substr(3).starts_with(family) &&
+           name.substr(3 + family.size()).starts_with("_") &&
+           name.substr(4 + family.size()).starts_with(operation) &&
+           name.substr(4 + family.size() + operation.size()).starts_with("_");
+}
+#define CHECK(name, family, operation, shape, In, Out, ...)                                                         \
+    static_assert(std::is_same_v<decltype(::name), decltype(argumentsOf<Shape::shape, In, Out>())::type>,                     \
+                  #name ": zevra.h declares other arguments than its row of the export table implies");           \
+    static_assert(namedAfter(#name, #family, #operation), #name ": not named after its family and operation");
+ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
+#undef CHECK
+
+// zevra.h declares every export of the list and nothing else.
+TEST(ExportList, ZevraHDeclaresExactlyTheListedExports)
+{
+    const std::string header = fileText(ZEVRA_HEADER_PATH);
+    std::vector<std::string> declared;
+    for (const auto& match : zevra::test::Pattern(R"(ZEV_API[^;(]*\b(zev\w+)\s*\()").all(header))
+        declared.push_back(match[1]);
+#define ZEVRA_NAME(name, ...) #name,
+    const std::vector<std::string> listed = {ZEVRA_EXPORTS(ZEVRA_NAME)};
+#undef ZEVRA_NAME
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size()) << "an export listed twice";
+    EXPECT_EQ(std::set<std::string>(declared.begin(), declared.end()), std::set<std::string>(listed.begin(), listed.end()))
+        << "zevra.h and base/exports.h name different exports";
+    EXPECT_EQ(declared.size(), listed.size());
+}
+
+// The export table's Math rows are the Math functions of math/functions.h, in its order.
+TEST(MathFunctionList, TheExportTableHoldsTheMathFunctionsInTheirOrder)
+{
+#define ZEVRA_NAME(name, ...) std::string(#name),
+    const std::vector<std::string> rows = {ZEVRA_MATH_EXPORTS(ZEVRA_NAME)};
+#undef ZEVRA_NAME
+    std::vector<std::string> functions;
+    for (const MathExport& function : mathExports)
+        functions.push_back(function.exportName);
+    EXPECT_EQ(rows, functions);
 }
 
 TEST(MathFunctionList, ZevraHDeclaresExactlyTheMathFunctions)
@@ -131,18 +192,14 @@ TEST(MathFunctionList, TheAccuracyTableHoldsEveryRangeAndEveryRow)
     // Every range row of a function has a result for every row of that function's table.
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const MathExport& function = exportOf(ranges[i].function);
-        for (const auto* row = function.table;; ++row) {
-            const zevra::RowKind* kind = zevra::rowKindOf(*row);
-            ASSERT_NE(kind, nullptr);
-            const std::string name = kind->name, twin = name + " (FMA3 twin)";
+        for (const auto& row : function.table) {
+            const std::string name = row.kind->name, twin = name + " (FMA3 twin)";
             std::size_t column = 0;
             while (column < header.size() && header[column] != name && header[column] != twin)
                 ++column;
             EXPECT_TRUE(column < header.size() && column < rows[i].size() && !rows[i][column].empty())
                 << function.name << " on " << ranges[i].label << ", " << name
                 << ": no result in the accuracy table (rerun zevra-accuracy --readme docs/accuracy.md)";
-            if (zevra::isGenericRow(*row))
-                break;
         }
     }
 }
@@ -168,12 +225,12 @@ TEST(GenerationList, EveryGenerationHasRowKindsAndLeadsItsOwnChain)
 TEST(GenerationList, EveryRowOfEveryTableIsOfAKnownKind)
 {
     std::size_t rows = 0;
-#define CHECK(name, ...)                                                                                        \
-    for (const auto* row = zevra::tables::name;; ++row) {                                                       \
-        ++rows;                                                                                                 \
-        EXPECT_NE(zevra::rowKindOf(*row), nullptr) << #name << ", row " << (row - zevra::tables::name);          \
-        if (zevra::isGenericRow(*row))                                                                          \
-            break;                                                                                              \
+#define CHECK(name, ...)                                                                                     \
+    for (const auto& row : zevra::tables::name) {                                                            \
+        ++rows;                                                                                              \
+        EXPECT_NE(std::find(std::begin(zevra::rows::all), std::end(zevra::rows::all), row.kind),            \
+                  std::end(zevra::rows::all))                                                                \
+            << #name << ", row " << (&row - zevra::tables::name.data());                                     \
     }
     ZEVRA_COMPUTATIONAL_EXPORTS(CHECK)
 #undef CHECK

@@ -8,7 +8,7 @@
 
 namespace {
 using namespace zevra::measure;
-using zevra::row;
+using zevra::DispatchEntry;
 namespace rows = zevra::rows;
 
 zevStatus tuned(const zev64f*, zev64f*, zevSize) { return zevStatusOk; }
@@ -16,8 +16,9 @@ zevStatus fma4(const zev64f*, zev64f*, zevSize) { return zevStatusOk; }
 zevStatus twin(const zev64f*, zev64f*, zevSize) { return zevStatusOk; }
 zevStatus portable(const zev64f*, zev64f*, zevSize) { return zevStatusOk; }
 
-constexpr zevra::DispatchEntry<MathFunction> table[] = {
-    row(rows::NehalemSSE4_1, tuned), row(rows::BulldozerFMA4, fma4), row(rows::Portable, portable)};
+constexpr DispatchEntry<MathFunction> rowsOfTable[] = {
+    {tuned, &rows::NehalemSSE4_1}, {fma4, &rows::BulldozerFMA4}, {portable, &rows::Portable}};
+constexpr zevra::DispatchTable<MathFunction> table{rowsOfTable};
 
 TEST(ImplementationList, GenericRowFirstThenTheTunedRowsWithTheBulldozerRowAsItsTwin)
 {

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "core/elementwise_functions.h"
+#include "base/computational_exports.h"
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
 #include "library/implementations.h"
@@ -65,23 +65,23 @@ zevra::Slots selectedFor(const Processor& processor)
 
 // The implementation of the table's Nehalem row; null when it has none.
 template <class Function>
-Function* nehalemKernel(const zevra::DispatchEntry<Function>* table)
+Function* nehalemKernel(zevra::DispatchTable<Function> table)
 {
-    for (const auto* row = table; !zevra::isGenericRow(*row); ++row)
-        if (row->microarchitecture == zevCpuMicroarchitectureNehalem)
-            return row->implementation;
+    for (const auto& row : zevra::tunedRows(table))
+        if (row.kind->generation == &zevra::generations::nehalem)
+            return row.implementation;
     return nullptr;
 }
 
 // Whether the table has a row of a generation that the processor's chain names before Nehalem:
 // that row's kernel is chosen first, where the processor has its features.
 template <class Function>
-bool preferredOverNehalem(const zevra::DispatchEntry<Function>* table, const Processor& processor)
+bool preferredOverNehalem(zevra::DispatchTable<Function> table, const Processor& processor)
 {
     for (const zevCpuMicroarchitecture* code = zevra::preferenceChainOf(processor.microarchitecture);
          *code != 0 && *code != zevCpuMicroarchitectureNehalem; ++code)
-        for (const auto* row = table; !zevra::isGenericRow(*row); ++row)
-            if (row->microarchitecture == *code)
+        for (const auto& row : zevra::tunedRows(table))
+            if (row.kind->generation->microarchitecture == *code)
                 return true;
     return false;
 }
@@ -90,7 +90,7 @@ void expectNehalemKernels(const Processor& processor, bool sse41Kernels, bool ot
 {
     const zevra::Slots slots = selectedFor(processor);
     int kernels = 0;
-#define CHECK(function, Operation, In, Out)                                                              \
+#define CHECK(function, ...)                                                                             \
     if (const auto kernel = nehalemKernel(zevra::tables::function)) {                                     \
         const bool expected = needingSse41.count(#function) ? sse41Kernels : otherKernels;               \
         if (!preferredOverNehalem(zevra::tables::function, processor)) {                                 \
@@ -99,7 +99,7 @@ void expectNehalemKernels(const Processor& processor, bool sse41Kernels, bool ot
         }                                                                                                \
         ++kernels;                                                                                       \
     }
-    ZEVRA_BINARY_FUNCTIONS(CHECK)
+    ZEVRA_ELEMENTWISE_EXPORTS(CHECK)
 #undef CHECK
     EXPECT_EQ(kernels, 32);
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/elementwise_functions.h"
+#include "base/computational_exports.h"
 #include "tests/support/recorded.h"
 
 namespace {
@@ -145,9 +145,7 @@ TEST(DispatchOnRecordedProcessors, UnknownProcessorsRunEveryExportPortable)
 bool elementwise(std::string_view name)
 {
 #define ZEVRA_NAME(name, ...) #name,
-    static const std::set<std::string_view> names = {ZEVRA_BINARY_FUNCTIONS(ZEVRA_NAME) ZEVRA_NEGATE_FUNCTIONS(ZEVRA_NAME)
-                                                         ZEVRA_MULTIPLY_ADD_FUNCTIONS(ZEVRA_NAME)
-                                                             ZEVRA_MULTIPLY_ADD_SCALAR_FUNCTIONS(ZEVRA_NAME)};
+    static const std::set<std::string_view> names = {ZEVRA_ELEMENTWISE_EXPORTS(ZEVRA_NAME)};
 #undef ZEVRA_NAME
     return names.count(name) == 1;
 }

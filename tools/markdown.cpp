@@ -21,6 +21,14 @@ std::optional<std::string> replaceSection(const std::string& document, const std
     return document.substr(0, body) + section + document.substr(to);
 }
 
+std::string cell(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text)
+        escaped += c == '|' ? std::string("\\|") : std::string(1, c);
+    return escaped;
+}
+
 std::optional<std::string> readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -13,6 +13,9 @@ namespace zevra::markdown {
 std::optional<std::string> replaceSection(const std::string& document, const std::string& start,
                                           const std::string& end, const std::string& text);
 
+// The text as one cell of a table: a pipe would end the cell.
+std::string cell(const std::string& text);
+
 std::optional<std::string> readFile(const std::string& path);
 // program names the writer in messages on standard error.
 bool writeFile(const char* program, const std::string& path, const std::string& contents);

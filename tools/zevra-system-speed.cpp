@@ -19,7 +19,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "library/computational_exports.h"
+#include "base/computational_exports.h"
 #include "zevra.h"
 
 namespace {

@@ -9,9 +9,6 @@ namespace {
 constexpr core::Shape shape{0, core::Step::rounded, core::Tail::beforeCombination};
 } // namespace
 
-zevStatus zevCore_DotProduct_V64fV64f_S64f(const zev64f* x, const zev64f* y, zev64f* result, zevSize length)
-{
-    return core::dotProduct<simd::Scalar, shape>(x, y, result, length);
-}
+ZEVRA_REDUCTION_KERNEL(zevCore_DotProduct_V64fV64f_S64f, DotProduct, simd::Scalar, shape)
 
 } // namespace zevra::bonnell

@@ -13,24 +13,6 @@ constexpr core::Shape dotProduct{16, Step::fused, Tail::beforeCombination};
 constexpr core::Shape sumSquares{16, Step::fused, Tail::afterCombination};
 } // namespace
 
-zevStatus zevCore_DotProduct_V32fV32f_S32f(const zev32f* x, const zev32f* y, zev32f* result, zevSize length)
-{
-    return core::dotProduct<simd::AvxFma128, dotProduct>(x, y, result, length);
-}
-
-zevStatus zevCore_DotProduct_V64fV64f_S64f(const zev64f* x, const zev64f* y, zev64f* result, zevSize length)
-{
-    return core::dotProduct<simd::AvxFma128, dotProduct>(x, y, result, length);
-}
-
-zevStatus zevCore_SumSquares_V32f_S32f(const zev32f* x, zev32f* result, zevSize length)
-{
-    return core::sumSquares<simd::AvxFma128, sumSquares>(x, result, length);
-}
-
-zevStatus zevCore_SumSquares_V64f_S64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    return core::sumSquares<simd::AvxFma128, sumSquares>(x, result, length);
-}
+ZEVRA_REDUCTION_KERNELS(simd::AvxFma128, dotProduct, sumSquares)
 
 } // namespace zevra::ZEVRA_BULLDOZER_NAMESPACE

@@ -16,12 +16,13 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "base/target.h"
 #include "core/element_ops.h"
 #include "core/elementwise_shapes.h"
 #include "simd/sse2.h"
 #include "zevra.h"
 
-namespace zevra::nehalem {
+namespace zevra::nehalem::inline ZEVRA_TARGET {
 
 using core::AlignmentTarget;
 using core::Pipelined;
@@ -104,4 +105,4 @@ struct WidenedProduct {
 };
 #endif
 
-} // namespace zevra::nehalem
+} // namespace zevra::nehalem::inline ZEVRA_TARGET

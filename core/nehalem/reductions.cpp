@@ -12,24 +12,6 @@ namespace {
 constexpr core::Shape shape{16, core::Step::rounded, core::Tail::beforeCombination};
 } // namespace
 
-zevStatus zevCore_DotProduct_V32fV32f_S32f(const zev32f* x, const zev32f* y, zev32f* result, zevSize length)
-{
-    return core::dotProduct<simd::Sse3, shape>(x, y, result, length);
-}
-
-zevStatus zevCore_DotProduct_V64fV64f_S64f(const zev64f* x, const zev64f* y, zev64f* result, zevSize length)
-{
-    return core::dotProduct<simd::Sse3, shape>(x, y, result, length);
-}
-
-zevStatus zevCore_SumSquares_V32f_S32f(const zev32f* x, zev32f* result, zevSize length)
-{
-    return core::sumSquares<simd::Sse3, shape>(x, result, length);
-}
-
-zevStatus zevCore_SumSquares_V64f_S64f(const zev64f* x, zev64f* result, zevSize length)
-{
-    return core::sumSquares<simd::Sse3, shape>(x, result, length);
-}
+ZEVRA_REDUCTION_KERNELS(simd::Sse3, shape, shape)
 
 } // namespace zevra::nehalem

@@ -17,7 +17,7 @@
 #include "base/inline.h"
 #include "math/constants.h"
 
-namespace zevra::math {
+namespace zevra::math::inline ZEVRA_TARGET {
 namespace exp {
 
 inline constexpr double LOG2E = fromBits(0x3FF71547652B82FE);
@@ -167,4 +167,4 @@ struct Exponential {
     }
 };
 
-} // namespace zevra::math
+} // namespace zevra::math::inline ZEVRA_TARGET

@@ -16,7 +16,7 @@
 #include "base/inline.h"
 #include "math/constants.h"
 
-namespace zevra::math {
+namespace zevra::math::inline ZEVRA_TARGET {
 namespace log {
 
 inline constexpr double SQRT2 = fromBits(0x3FF6A09E667F3BCD);
@@ -244,4 +244,4 @@ private:
     }
 };
 
-} // namespace zevra::math
+} // namespace zevra::math::inline ZEVRA_TARGET

@@ -12,7 +12,7 @@
 #include "math/constants.h"
 #include "math/trigonometric.h"
 
-namespace zevra::math {
+namespace zevra::math::inline ZEVRA_TARGET {
 namespace sin {
 
 enum class Selection {
@@ -71,4 +71,4 @@ struct Sine {
     }
 };
 
-} // namespace zevra::math
+} // namespace zevra::math::inline ZEVRA_TARGET

@@ -13,7 +13,7 @@
 #include "math/constants.h"
 #include "math/trigonometric.h"
 
-namespace zevra::math {
+namespace zevra::math::inline ZEVRA_TARGET {
 namespace tan {
 
 enum class Division {
@@ -130,4 +130,4 @@ private:
     }
 };
 
-} // namespace zevra::math
+} // namespace zevra::math::inline ZEVRA_TARGET

@@ -4,8 +4,9 @@
 // and looks every computational export up in it, so that a wrong file is refused by name before
 // any ufunc exists.
 //
-// The ufuncs and their loops come from the library's one list of computational exports: each
-// export's argument types from its declaration in zevra.h, its role from its name.
+// The ufuncs and their loops come from the library's one table of computational exports: each
+// export's argument types from its declaration in zevra.h, its family, operation, role and scalar
+// form from its row.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
@@ -24,7 +25,7 @@
 #include <numpy/arrayobject.h>
 #include <numpy/ufuncobject.h>
 
-#include "library/computational_exports.h"
+#include "base/computational_exports.h"
 #include "math/functions.h"
 #include "python/src/generator.h"
 #include "python/src/loops.h"
@@ -37,23 +38,18 @@
 namespace zevra::python {
 namespace {
 
-// What a name says about its function: zev<Family>_<Operation>_<inputs>_<outputs>. An output
-// token S is one value (a reduction), IV a vector written in place (the form of MultiplyAdd that
-// takes a scalar, which serves multiply_add's loops rather than one of its own).
+// What a function's row of the export table says of its role: the shape scalarInPlace is the form
+// of MultiplyAdd that takes a scalar, which serves multiply_add's loops rather than one of its own.
 enum class Role { elementwise, reduction, scalarForm };
 
-constexpr std::string_view familyOf(std::string_view name) { return name.substr(3, name.find('_') - 3); }
-
-constexpr std::string_view operationOf(std::string_view name)
+constexpr Role roleOf(ExportShape shape)
 {
-    const std::size_t start = name.find('_') + 1;
-    return name.substr(start, name.find('_', start) - start);
-}
-
-constexpr Role roleOf(std::string_view name)
-{
-    const std::string_view outputs = name.substr(name.rfind('_') + 1);
-    return outputs.starts_with("IV") ? Role::scalarForm : outputs.starts_with('S') ? Role::reduction : Role::elementwise;
+    switch (shape) {
+    case ExportShape::scalarInPlace: return Role::scalarForm;
+    case ExportShape::binaryReduction:
+    case ExportShape::unaryReduction: return Role::reduction;
+    default: return Role::elementwise;
+    }
 }
 
 template <typename T>
@@ -72,6 +68,7 @@ template <> inline constexpr char typeNumber<zev64f> = NPY_FLOAT64;
 struct Entry {
     std::string_view name, family, operation;
     Role role;
+    std::string_view scalarForm; // the export of the form that takes a scalar, or "none"
     int inputs;
     char types[4]; // numpy type numbers: the inputs', then the result's
     PyUFuncGenericFunction loop;
@@ -79,10 +76,11 @@ struct Entry {
 };
 
 template <typename F, Role role, bool math>
-constexpr Entry entry(std::string_view name)
+constexpr Entry entry(std::string_view name, std::string_view family, std::string_view operation,
+                      std::string_view scalarForm)
 {
     using S = Shape<F>;
-    Entry e{name, familyOf(name), operationOf(name), role, S::inputs, {}, nullptr, nullptr};
+    Entry e{name, family, operation, role, scalarForm, S::inputs, {}, nullptr, nullptr};
     for (int k = 0; k < S::inputs; ++k)
         e.types[k] = typeNumber<typename S::Input>;
     e.types[S::inputs] = typeNumber<typename S::Output>;
@@ -97,7 +95,9 @@ constexpr Entry entry(std::string_view name)
     return e;
 }
 
-#define ZEVRA_PYTHON_ENTRY(name, ...) entry<decltype(&::name), roleOf(#name), familyOf(#name) == "Math">(#name),
+#define ZEVRA_PYTHON_ENTRY(name, family, operation, shape, Input, Output, scalarForm, ...)                 \
+    entry<decltype(&::name), roleOf(ExportShape::shape), std::string_view(#family) == "Math">(#name, #family, #operation, \
+                                                                                       #scalarForm),
 constexpr Entry entries[] = {ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_PYTHON_ENTRY)};
 #undef ZEVRA_PYTHON_ENTRY
 constexpr std::size_t exportCount = std::size(entries);
@@ -188,10 +188,8 @@ constexpr char otherSignedness(char type)
 // The form of a three-input function that takes its second input as one scalar, if it has one.
 const Entry* scalarFormOf(const Entry& e)
 {
-    if (e.inputs != 3)
-        return nullptr;
     for (const Entry& form : entries) {
-        if (form.role == Role::scalarForm && form.operation == e.operation && form.types[0] == e.types[0])
+        if (form.name == e.scalarForm)
             return &form;
     }
     return nullptr;
@@ -594,7 +592,9 @@ bool makeUfuncs(PyObject* module)
     for (const MathFunction& function : mathFunctions) {
         char summary[128], details[2048];
         describeMath(function.name, summary, sizeof(summary), details, sizeof(details));
-        const std::string_view operation = operationOf(function.exportName);
+        const auto row = std::find_if(std::begin(entries), std::end(entries),
+                                      [&](const Entry& e) { return e.name == function.exportName; });
+        const std::string_view operation = row->operation;
         made = made && addUfunc(module,
                                 makeUfunc(operation, function.name.data(), PyUFunc_None, nullptr,
                                           numpyUfunc(numpy, function.name.data()), summary, details),

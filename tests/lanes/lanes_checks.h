@@ -1,8 +1,8 @@
 // What the files built for other instruction sets (tests/lanes/*.cpp) offer the tests: the lanes
 // checks and Math instances of each lanes type. Only plain structs and functions cross this line:
-// a library template instantiated in one of those files (a std::vector's, a std::string's) would
-// be a weak symbol, and the linker could give the whole test program the copy compiled for AVX2
-// or FMA4.
+// a template of the standard library instantiated in one of those files (a std::vector's, a
+// std::string's) would be a weak symbol outside the files' own namespaces (base/target.h), and the
+// linker could give the whole test program the copy compiled for AVX2 or FMA4.
 #pragma once
 
 #include <cstddef>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/element_ops.h"
-#include "core/elementwise_functions.h"
+#include "base/computational_exports.h"
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
 #include "tests/support/values.h"
@@ -120,24 +120,25 @@ struct MultiplyAddScalarCall {
 template <class Call>
 constexpr bool hasMultiplier = !Call::ownResult;
 
+// The argument list of each shape of the export table's element-wise rows.
+template <class Operation, class In, class Out>
+using CallOf_binary = BinaryCall<Operation, In, Out>;
+template <class Operation, class T, class>
+using CallOf_unary = NegateCall<T>;
+template <class Operation, class T, class>
+using CallOf_ternary = MultiplyAddCall<T>;
+template <class Operation, class T, class>
+using CallOf_scalarInPlace = MultiplyAddScalarCall<T>;
+
 // Calls visit.template operator()<Call>(name, table) for each of the 46 element-wise exports,
 // with its argument list and its dispatch table.
 template <class Visitor>
 void forEachElementwiseTable(Visitor&& visit)
 {
-    using namespace core;
-#define ZEVRA_BINARY(name, Operation, In, Out) visit.template operator()<BinaryCall<Operation, In, Out>>(#name, tables::name);
-#define ZEVRA_NEGATE(name, T) visit.template operator()<NegateCall<T>>(#name, tables::name);
-#define ZEVRA_MULTIPLY_ADD(name, T) visit.template operator()<MultiplyAddCall<T>>(#name, tables::name);
-#define ZEVRA_MULTIPLY_ADD_SCALAR(name, T) visit.template operator()<MultiplyAddScalarCall<T>>(#name, tables::name);
-    ZEVRA_BINARY_FUNCTIONS(ZEVRA_BINARY)
-    ZEVRA_NEGATE_FUNCTIONS(ZEVRA_NEGATE)
-    ZEVRA_MULTIPLY_ADD_FUNCTIONS(ZEVRA_MULTIPLY_ADD)
-    ZEVRA_MULTIPLY_ADD_SCALAR_FUNCTIONS(ZEVRA_MULTIPLY_ADD_SCALAR)
-#undef ZEVRA_BINARY
-#undef ZEVRA_NEGATE
-#undef ZEVRA_MULTIPLY_ADD
-#undef ZEVRA_MULTIPLY_ADD_SCALAR
+#define ZEVRA_VISIT(name, family, operation, shape, In, Out, ...) \
+    visit.template operator()<CallOf_##shape<core::operation, In, Out>>(#name, tables::name);
+    ZEVRA_ELEMENTWISE_EXPORTS(ZEVRA_VISIT)
+#undef ZEVRA_VISIT
 }
 
 // The bytes of a row's vectors: 64 where the row needs the AVX-512 registers, 32 where it needs
@@ -145,9 +146,9 @@ void forEachElementwiseTable(Visitor&& visit)
 template <class Function>
 std::size_t vectorBytes(const DispatchEntry<Function>& row)
 {
-    if (row.extensionFeatures & features::OsAVX512)
+    if (row.kind->extensionFeatures & features::OsAVX512)
         return 64;
-    return (row.systemFeatures & features::OsAVX) ? 32 : 16;
+    return (row.kind->systemFeatures & features::OsAVX) ? 32 : 16;
 }
 
 } // namespace zevra::test

@@ -28,11 +28,12 @@ inline void appendFeatureTexts(std::string& list, zevEnumeration enumeration, ui
 template <class Function>
 std::string lacking(const DispatchEntry<Function>& row)
 {
+    const RowKind& kind = *row.kind;
     std::string list;
-    appendFeatureTexts(list, zevEnumerationX86IsaFeature, row.isaFeatures);
-    appendFeatureTexts(list, zevEnumerationX86SimdFeature, row.simdFeatures & ~measure::thisMachineSimdFeatures());
-    appendFeatureTexts(list, zevEnumerationX86SystemFeature, row.systemFeatures & ~measure::thisMachineSystemFeatures());
-    if (row.extensionFeatures & ~measure::thisMachineExtensionFeatures())
+    appendFeatureTexts(list, zevEnumerationX86IsaFeature, kind.isaFeatures);
+    appendFeatureTexts(list, zevEnumerationX86SimdFeature, kind.simdFeatures & ~measure::thisMachineSimdFeatures());
+    appendFeatureTexts(list, zevEnumerationX86SystemFeature, kind.systemFeatures & ~measure::thisMachineSystemFeatures());
+    if (kind.extensionFeatures & ~measure::thisMachineExtensionFeatures())
         list += std::string(list.empty() ? "" : ", ") + "AVX-512 F, CD, DQ, BW and VL with their registers saved";
     return list.empty() ? list : "this machine lacks what the row needs: " + list;
 }

@@ -158,10 +158,9 @@ struct MathRow {
 namespace math_rows {
 inline void collect(const measure::MathExport& function, std::vector<MathRow>& into)
 {
-    for (const DispatchEntry<MathFunction>* row = function.table;; ++row) {
-        const RowKind* kind = rowKindOf(*row);
-        MathRow found{std::string(function.exportName) + ", " + (kind ? kind->name : "an unknown kind of row"), kind,
-                      row->implementation, std::nullopt};
+    for (const DispatchEntry<MathFunction>& row : function.table) {
+        const RowKind* kind = row.kind;
+        MathRow found{std::string(function.exportName) + ", " + kind->name, kind, row.implementation, std::nullopt};
         if (const math::Walk* walk = walkOf(kind, function.function)) {
             Model* const reference = portableModels[static_cast<std::size_t>(function.function)];
             found.model = RowModel{function.exportName, kind, walk->block, walk->alignment, walk->partialVectors, reference, reference};
@@ -173,11 +172,9 @@ inline void collect(const measure::MathExport& function, std::vector<MathRow>& i
         }
         if (kind == &BulldozerFMA4)
             found.function = measure::thisMachineRuns("fma") ? function.twin : nullptr;
-        else if (!measure::runsOnThisMachine(*row))
+        else if (!measure::runsOnThisMachine(row))
             found.function = nullptr;
         into.push_back(found);
-        if (isGenericRow(*row))
-            break;
     }
 }
 } // namespace math_rows

@@ -87,14 +87,10 @@ inline ChosenRows selectionOn(const ProcessorInfo& info)
 inline bool tableHasKind(std::string_view exportName, const RowKind& kind)
 {
     bool found = false;
-#define ZEVRA_FIND(name, ...)                                                              \
-    if (exportName == #name)                                                          \
-        for (const auto* row = tables::name;; ++row) {                                \
-            if (rowKindOf(*row) == &kind)                                             \
-                found = true;                                                         \
-            if (isGenericRow(*row))                                                   \
-                break;                                                                \
-        }
+#define ZEVRA_FIND(name, ...)                          \
+    if (exportName == #name)                          \
+        for (const auto& row : tables::name)          \
+            found = found || row.kind == &kind;
     ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_FIND)
 #undef ZEVRA_FIND
     return found;

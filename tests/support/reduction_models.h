@@ -69,18 +69,15 @@ struct Row {
 };
 
 template <class Function>
-void addRows(std::vector<Row>& rows, const char* name, const DispatchEntry<Function>* table, Function* twin)
+void addRows(std::vector<Row>& rows, const char* name, DispatchTable<Function> table, Function* twin)
 {
-    for (const DispatchEntry<Function>* row = table;; ++row) {
-        const RowKind* kind = rowKindOf(*row);
-        if (kind == &BulldozerFMA4)
-            rows.push_back({name, kind, twin, twin != nullptr && measure::thisMachineRuns("fma"),
+    for (const DispatchEntry<Function>& row : table) {
+        if (row.kind == &BulldozerFMA4)
+            rows.push_back({name, row.kind, twin, twin != nullptr && measure::thisMachineRuns("fma"),
                             twin == nullptr ? "no FMA3 twin of the row was built"
                                             : "this machine lacks the FMA3 and AVX of the row's FMA3 twin"});
         else
-            rows.push_back({name, kind, row->implementation, measure::runsOnThisMachine(*row), zevra::test::lacking(*row)});
-        if (isGenericRow(*row))
-            break;
+            rows.push_back({name, row.kind, row.implementation, measure::runsOnThisMachine(row), zevra::test::lacking(row)});
     }
 }
 
@@ -88,11 +85,8 @@ inline const std::vector<Row>& reductionRows()
 {
     static const std::vector<Row> rows = [] {
         std::vector<Row> all;
-#define ZEVRA_ROWS(name) addRows(all, #name, tables::name, &bulldozer_fma3::name);
-        ZEVRA_ROWS(zevCore_DotProduct_V32fV32f_S32f)
-        ZEVRA_ROWS(zevCore_DotProduct_V64fV64f_S64f)
-        ZEVRA_ROWS(zevCore_SumSquares_V32f_S32f)
-        ZEVRA_ROWS(zevCore_SumSquares_V64f_S64f)
+#define ZEVRA_ROWS(name, ...) addRows(all, #name, tables::name, &bulldozer_fma3::name);
+        ZEVRA_REDUCTION_EXPORTS(ZEVRA_ROWS)
 #undef ZEVRA_ROWS
         return all;
     }();

@@ -157,19 +157,15 @@ void sweepRow(typename Call::Function* kernel, typename Call::Function* portable
 bool sweepElementwise(uint64_t callsPerRow, unsigned workers)
 {
     Batches batches(callsPerRow, callsPerUnit, 3);
-    test::forEachElementwiseTable([&]<class Call>(const char* name, const DispatchEntry<typename Call::Function>* table) {
-        const auto* generic = table;
-        while (!isGenericRow(*generic))
-            ++generic;
-        for (const auto* row = table; row != generic; ++row) {
-            const RowKind* kind = rowKindOf(*row);
-            const std::string label = std::string(name) + ", " + (kind ? kind->name : "a row of no known kind");
-            if (!measure::runsOnThisMachine(*row)) {
+    test::forEachElementwiseTable([&]<class Call>(const char* name, DispatchTable<typename Call::Function> table) {
+        for (const auto& row : tunedRows(table)) {
+            const std::string label = std::string(name) + ", " + row.kind->name;
+            if (!measure::runsOnThisMachine(row)) {
                 batches.findings.skipped.push_back(label);
                 continue;
             }
-            batches.add(label, [kernel = row->implementation, portable = generic->implementation](uint64_t seed, uint64_t calls,
-                                                                                                   Tally& tally) {
+            batches.add(label, [kernel = row.implementation, portable = genericRow(table).implementation](
+                                   uint64_t seed, uint64_t calls, Tally& tally) {
                 sweepRow<Call>(kernel, portable, seed, calls, tally);
             });
         }

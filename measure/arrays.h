@@ -1,8 +1,9 @@
-// Arrays for benchmarks, filled with harmless values (no NaNs, no subnormals, no overflow in the
-// reductions), so that timings do not depend on special-value slow paths.
+// The arrays every timed call works on, filled with harmless values (no NaNs, no subnormals, no
+// overflow in the reductions), so that timings do not depend on special-value slow paths, and the
+// lengths they are timed at.
 //
-// Array number k of a benchmark always lives in the same memory, mapped once for the whole run:
-// the variants compared in one row then see the same pages (the same cache sets, the same
+// Array number k of a call always lives in the same memory, mapped once for the whole process: the
+// contenders compared in one contest then see the same pages (the same cache sets, the same
 // placement), which matters once the arrays outgrow the level-1 cache. Array k starts 320 * k
 // bytes into its page, so the arrays of one call never share an offset within a 4 KiB page
 // (loads would wait on unrelated stores).
@@ -10,15 +11,18 @@
 
 #include <sys/mman.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <type_traits>
 
-namespace zevra::bench {
+namespace zevra::measure {
 
-inline constexpr long sizes[] = {1 << 10, 1 << 16, 1 << 22};
-// Arrays far beyond the last-level cache, where the rows stream their outputs.
-inline constexpr long largeSizes[] = {1 << 22, 1 << 24};
-inline constexpr std::size_t largestArrayBytes = std::size_t(1 << 24) * 8;
+// Short arrays, where a call's fixed costs show, then arrays in the level-1 cache, in the level-2
+// or level-3 cache, and beyond it on most processors.
+inline constexpr std::size_t lengths[] = {10, 100, 1 << 10, 1 << 16, 1 << 22};
+// Outputs far beyond the last-level cache, where the element-wise rows stream them.
+inline constexpr std::size_t streamingLength = std::size_t(1) << 24;
+inline constexpr std::size_t largestArrayBytes = streamingLength * 8;
 
 inline char* arraySlot(unsigned slot)
 {
@@ -47,11 +51,9 @@ struct Array {
                 data[i] = T(i * 2654435761u + 12345u);
         }
     }
-    Array(const Array&) = delete;
-    Array& operator=(const Array&) = delete;
 
     T* data;
     std::size_t size;
 };
 
-} // namespace zevra::bench
+} // namespace zevra::measure
