@@ -9,8 +9,10 @@
 # ABI baseline of tests/abi), the code in the ELF objects (kernel_instruction_sets_test.cpp,
 # lanes_objects_test.cpp, atomic_code_test.cpp), /proc/cpuinfo and sysfs (this_machine_test.cpp),
 # the containment program (the dynamic loader's symbol interposition), zevra-info run as a command
-# (zevra_info_test.cpp), the installed package and the Python package (tests/install, python),
-# and the long runs (the sweeps, the sanitizers, the fuzzers).
+# (zevra_info_test.cpp), the contests of the benchmarks, whose peers are Linux's libraries, and
+# zevra-speed's report (contests_test.cpp, speed_report_test.cpp), the installed package with
+# pkg-config and the Python package (tests/install, python), and the long runs (the sweeps, the
+# sanitizers, the fuzzers).
 set_property(DIRECTORY PROPERTY LABELS windows)
 
 foreach(program zevra_tests zevra_before_init_tests zevra_names_before_init_tests zevra_concurrent_init_tests
