@@ -15,6 +15,7 @@
 
 namespace {
 using zevra::test::digest::digestOf;
+using zevra::test::digest::kindOf;
 
 std::string hex(uint64_t value)
 {
@@ -32,9 +33,9 @@ void expectStoredDigests(bool math)
     EXPECT_EQ(stored.size(), zevra::computationalExportCount) << ZEVRA_DIGESTS_PATH;
     std::string lines;
     std::size_t checked = 0;
-#define ZEVRA_CHECK(name, ...)                                                                  \
-    if (std::string_view(#name).starts_with("zevMath_") == math) {                              \
-        const uint64_t digest = digestOf(#name, &::name);                                       \
+#define ZEVRA_CHECK(name, family, operation, shape, ...)                                        \
+    if ((std::string_view(#family) == "Math") == math) {                                        \
+        const uint64_t digest = digestOf(#name, kindOf(zevra::ExportShape::shape, #operation), &::name); \
         lines += std::string(#name) + " " + hex(digest) + "\n";                                 \
         const auto found = stored.find(#name);                                                  \
         if (found == stored.end())                                                              \

@@ -124,9 +124,9 @@ int main(int argc, char** argv)
     if (zevLibrary_Init() != zevStatusOk)
         return 1;
     // The element-wise and Math exports: all but the reductions.
-#define ZEVRA_TIME(name, ...)                                                                   \
-    if (!std::string_view(#name).starts_with("zevCore_DotProduct") &&                            \
-        !std::string_view(#name).starts_with("zevCore_SumSquares"))                              \
+#define ZEVRA_TIME(name, family, operation, shape, ...)                                          \
+    if (zevra::ExportShape::shape != zevra::ExportShape::binaryReduction &&                     \
+        zevra::ExportShape::shape != zevra::ExportShape::unaryReduction)                        \
         timeExport(#name, &::name);
     ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_TIME)
 #undef ZEVRA_TIME

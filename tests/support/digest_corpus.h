@@ -37,6 +37,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/computational_exports.h"
 #include "zevra.h"
 
 namespace zevra::test::digest {
@@ -77,19 +78,20 @@ inline uint64_t seedOf(std::string_view name, std::size_t call)
 
 enum class Kind { elementwise, multiplyAddScalar, reduction, exp, log, sin, tan };
 
-inline Kind kindOf(std::string_view name)
+// The kind of corpus an export gets, from its row of the export table.
+inline Kind kindOf(ExportShape shape, std::string_view operation)
 {
-    if (name.starts_with("zevCore_DotProduct") || name.starts_with("zevCore_SumSquares"))
+    if (shape == ExportShape::binaryReduction || shape == ExportShape::unaryReduction)
         return Kind::reduction;
-    if (name.starts_with("zevCore_MultiplyAdd") && name.find("IV") != std::string_view::npos)
+    if (shape == ExportShape::scalarInPlace)
         return Kind::multiplyAddScalar;
-    if (name.starts_with("zevMath_Exp"))
+    if (operation == "Exp")
         return Kind::exp;
-    if (name.starts_with("zevMath_Log"))
+    if (operation == "Log")
         return Kind::log;
-    if (name.starts_with("zevMath_Sin"))
+    if (operation == "Sin")
         return Kind::sin;
-    if (name.starts_with("zevMath_Tan"))
+    if (operation == "Tan")
         return Kind::tan;
     return Kind::elementwise;
 }
@@ -248,9 +250,8 @@ void addArray(Digest& digest, const T* values, std::size_t length)
 // The digest of one export's outputs over the corpus: for every call its status, then its
 // output array (or scalar, or the array it updates in place).
 template <class A, class R>
-uint64_t digestOf(std::string_view name, zevStatus (*function)(const A*, R*, zevSize))
+uint64_t digestOf(std::string_view name, Kind kind, zevStatus (*function)(const A*, R*, zevSize))
 {
-    const Kind kind = kindOf(name);
     Digest digest;
     Array<A> x;
     Array<R> result;
@@ -282,9 +283,8 @@ uint64_t digestOf(std::string_view name, zevStatus (*function)(const A*, R*, zev
 }
 
 template <class A, class B, class R>
-uint64_t digestOf(std::string_view name, zevStatus (*function)(const A*, const B*, R*, zevSize))
+uint64_t digestOf(std::string_view name, Kind kind, zevStatus (*function)(const A*, const B*, R*, zevSize))
 {
-    const Kind kind = kindOf(name);
     Digest digest;
     Array<A> x;
     Array<B> y;
@@ -327,7 +327,7 @@ uint64_t digestOf(std::string_view name, zevStatus (*function)(const A*, const B
 }
 
 template <class T>
-uint64_t digestOf(std::string_view name, zevStatus (*function)(const T*, const T*, const T*, T*, zevSize))
+uint64_t digestOf(std::string_view name, Kind, zevStatus (*function)(const T*, const T*, const T*, T*, zevSize))
 {
     Digest digest;
     Array<T> x, y, z, result;
