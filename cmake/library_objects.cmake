@@ -57,6 +57,14 @@ target_compile_options(zevra_objects PRIVATE
     -fno-exceptions -fno-rtti -fvisibility=hidden -fvisibility-inlines-hidden -falign-loops=32
     -Wall -Wextra)
 set_target_properties(zevra_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# Windows: the library's code reaches its own variables where they lie, as hidden visibility lets
+# it on ELF (base/hidden.h). MinGW-w64's default code model reaches every variable defined in
+# another object through a pointer of its own (.refptr), as a variable imported from another DLL
+# would need; the library imports none, and zevra.dll is far smaller than the 2 GiB of the small
+# model.
+if(WIN32)
+    target_compile_options(zevra_objects PRIVATE -mcmodel=small)
+endif()
 
 # Every subsystem, unless the including configuration names the ones it needs (tests/fuzz).
 if(NOT DEFINED ZEVRA_SUBSYSTEMS)
