@@ -123,6 +123,14 @@ int main(int argc, char** argv)
     }
     if (zevLibrary_Init() != zevStatusOk)
         return 1;
+    // Half a second of calls before anything is measured, so that the first export's times are
+    // not those of a process that has just started (the processor's clock, the system's work).
+    {
+        fill(array<zev64f>(0), 65536, 1, false);
+        const Clock::time_point start = Clock::now();
+        while (Clock::now() - start < std::chrono::milliseconds(500))
+            zevMath_Exp_V64f_V64f(array<zev64f>(0), array<zev64f>(3), 65536);
+    }
     // The element-wise and Math exports: all but the reductions.
 #define ZEVRA_TIME(name, family, operation, shape, ...)                                          \
     if (zevra::ExportShape::shape != zevra::ExportShape::binaryReduction &&                     \
