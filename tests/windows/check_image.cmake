@@ -7,6 +7,7 @@
 # - it imports from KERNEL32.dll the platform's three calls and nothing else, and from the C
 #   runtime (msvcrt.dll), and from no other DLL;
 # - every computational export is one indirect jump through its own slot;
+# - its code reaches the library's own variables where they lie, through no pointer of its own;
 # - no code of it moves a 32- or 64-byte vector to or from the stack with an aligned move, which
 #   would fault where Windows aligns the stack to 16 bytes only;
 # - its image and its version resource carry the library's version;
@@ -123,6 +124,14 @@ foreach(slot RANGE 53)
 endforeach()
 if(NOT offsets STREQUAL expected)
     fail("the entry points do not jump through the 54 slots, one each: offsets ${offsets}")
+endif()
+
+# The library's variables are reached where they lie, not through pointers (.refptr) that only
+# variables of other DLLs need.
+string(REGEX MATCHALL "<\\.refptr\\.[^>]+>" pointers "${code}")
+if(pointers)
+    list(REMOVE_DUPLICATES pointers)
+    fail("zevra.dll reaches variables through pointers: ${pointers}")
 endif()
 
 string(REGEX MATCHALL "\tvmova(ps|pd|dqa|dqa32|dqa64) +[^\n]*%[yz]mm[^\n]*" moves "${code}")
