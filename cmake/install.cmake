@@ -1,8 +1,8 @@
 # What `cmake --install` puts under the prefix: libzevra.so with its SONAME link and development
-# link, libzevra.a when it is built, zevra.h, a CMake package (find_package(zevra) gives
-# zevra::zevra, and zevra::zevra_static with libzevra.a), zevra.pc for
-# pkg-config, and zevra-info. Tests, benchmarks and the static libraries behind them stay in the
-# build tree.
+# link, libzevra.a (both by default, ZEVRA_LIBRARIES), zevra.h, a CMake package (find_package(zevra)
+# gives zevra::zevra, and zevra::zevra_static with libzevra.a), zevra.pc for pkg-config, the
+# licence and the README in share/doc/zevra, and zevra-info where zevra is the top-level project.
+# Tests, benchmarks and the static libraries behind them stay in the build tree.
 include(CMakePackageConfigHelpers)
 
 set(ZEVRA_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zevra)
@@ -25,7 +25,12 @@ if(TARGET zevra_static)
         COMPONENT zevra_Development)
 endif()
 install(FILES include/zevra.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT zevra_Development)
-install(TARGETS zevra-info RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zevra_Runtime)
+if(TARGET zevra-info)
+    install(TARGETS zevra-info RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zevra_Runtime)
+endif()
+# The folder named after zevra itself, not CMAKE_INSTALL_DOCDIR, which GNUInstallDirs names after
+# the project that included it first (the enclosing one, where zevra is a subdirectory).
+install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zevra COMPONENT zevra_Runtime)
 
 configure_package_config_file(cmake/zevraConfig.cmake.in zevraConfig.cmake
     INSTALL_DESTINATION ${ZEVRA_CMAKE_PACKAGE_DIR})

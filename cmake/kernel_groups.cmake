@@ -79,6 +79,7 @@ function(zevra_fma3_twins target)
         file(CONFIGURE OUTPUT ${twins} CONTENT "// No Bulldozer kernels to twin.\n")
     endif()
     add_library(${target} OBJECT ${twins})
+    target_link_libraries(${target} PRIVATE zevra_flags)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
     target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:zevra_objects,COMPILE_OPTIONS>
         -mavx -mfma -fno-tree-vectorize)

@@ -1,56 +1,43 @@
-# The library's code, compiled once: zevra_objects, and zevra_internal, the static library of the
-# same objects through which tests, benchmarks and tools reach the internals. The project's own
-# CMakeLists.txt includes this file, and so do the ThreadSanitizer configuration in
-# tests/thread_sanitizer and the fuzzers' in tests/fuzz: all build the subsystems from their own
-# CMakeLists.txt, kernel groups with their instruction sets, and with the same flags.
-#
-# ZEVRA_SANITIZE, when not empty, is what -fsanitize= takes (address,undefined; thread): it
-# applies to everything the including directory builds from here on, library, tests and tools.
-include_guard(DIRECTORY)
+# The library's code, compiled once: zevra_objects, linked into libzevra.so and combined into
+# libzevra.a; zevra_flags, what every object of this project is compiled with; and, where zevra
+# is the top-level project, zevra_internal, the static library of the same objects through which
+# tests, benchmarks and tools reach the internals.
 include(${CMAKE_CURRENT_LIST_DIR}/kernel_groups.cmake)
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH zevra_root)
 
-# The version of the top-level CMakeLists.txt, which a configuration of its own that builds the
-# library (tests/thread_sanitizer, tests/fuzz) reads from that file.
-if(NOT PROJECT_NAME STREQUAL "zevra")
-    file(READ ${zevra_root}/CMakeLists.txt zevra_top)
-    string(REGEX MATCH "project\\(zevra VERSION ([0-9]+)\\.([0-9]+)\\.([0-9]+)" zevra_match "${zevra_top}")
-    set(zevra_VERSION_MAJOR ${CMAKE_MATCH_1})
-    set(zevra_VERSION_MINOR ${CMAKE_MATCH_2})
-    set(zevra_VERSION_PATCH ${CMAKE_MATCH_3})
-    string(REGEX MATCH "set\\(ZEVRA_BUILD_NUMBER ([0-9]+)\\)" zevra_match "${zevra_top}")
-    set(ZEVRA_BUILD_NUMBER ${CMAKE_MATCH_1})
-    string(REGEX MATCH "set\\(ZEVRA_RELEASE_NAME \"([^\"]*)\"\\)" zevra_match "${zevra_top}")
-    set(ZEVRA_RELEASE_NAME ${CMAKE_MATCH_1})
-    if(zevra_VERSION_PATCH STREQUAL "" OR ZEVRA_BUILD_NUMBER STREQUAL "" OR ZEVRA_RELEASE_NAME STREQUAL "")
-        message(FATAL_ERROR "no version found in ${zevra_root}/CMakeLists.txt")
-    endif()
-endif()
-
-set(CMAKE_CXX_STANDARD 20)
-set(CMAKE_CXX_STANDARD_REQUIRED ON)
-set(CMAKE_CXX_EXTENSIONS OFF)
-
+# zevra_flags: the compile options that every target of this project links, the library's
+# objects and kernels, the FMA3 twins, the tests, tools and benchmarks. It is never exported:
+# a program that uses zevra needs none of it.
+add_library(zevra_flags INTERFACE)
+target_compile_features(zevra_flags INTERFACE cxx_std_20)
 # The results are specified operation by operation: a multiply and an add must never be
-# contracted into a fused multiply-add, in any target.
-add_compile_options(-ffp-contract=off)
-
+# contracted into a fused multiply-add, in any target (the test EveryObjectIsCompiledWithoutContraction
+# reads every compilation of the build for it).
+target_compile_options(zevra_flags INTERFACE -ffp-contract=off)
 # No object records where it was built: file names in debugging information, in __FILE__ and in
 # the compilation folder are relative to the source folder (.) and to the build folder (build),
 # so that two builds of one commit in different folders make the same bytes. The build folder is
 # given last, the one that gcc and clang both prefer where it lies inside the source folder.
-add_compile_options(-ffile-prefix-map=${zevra_root}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
-
+target_compile_options(zevra_flags INTERFACE -ffile-prefix-map=${zevra_root}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+# ZEVRA_SANITIZE, when not empty, is what -fsanitize= takes (address,undefined; thread): every
+# object and every link of the project gets it. The first report ends the program, with a stack
+# of file names and lines (which is all the debugging information it needs: -g1 compiles faster
+# than -g).
 if(ZEVRA_SANITIZE)
-    # The first report ends the program, with a stack of file names and lines (which is all the
-    # debugging information it needs: -g1 compiles faster than -g).
-    add_compile_options(-fsanitize=${ZEVRA_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
-    add_link_options(-fsanitize=${ZEVRA_SANITIZE})
+    target_compile_options(zevra_flags INTERFACE
+        -fsanitize=${ZEVRA_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
+    target_link_options(zevra_flags INTERFACE -fsanitize=${ZEVRA_SANITIZE})
+endif()
+# The fuzzers' build: everything compiled with the coverage that steers libFuzzer, so that what
+# an input makes the library do guides the next input.
+if(ZEVRA_FUZZERS)
+    target_compile_options(zevra_flags INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # Portable code targets baseline x86-64; kernel groups add their instruction sets per source file.
 add_library(zevra_objects OBJECT)
 target_include_directories(zevra_objects PUBLIC ${zevra_root}/include ${zevra_root})
+target_link_libraries(zevra_objects PRIVATE zevra_flags)
 # Hot loops here are a handful of instructions: starting each on a 32-byte boundary keeps it in
 # one fetch window, where an unlucky placement across two can cost a third of the throughput.
 target_compile_options(zevra_objects PRIVATE
@@ -66,17 +53,16 @@ if(WIN32)
     target_compile_options(zevra_objects PRIVATE -mcmodel=small)
 endif()
 
-# Every subsystem, unless the including configuration names the ones it needs (tests/fuzz).
-if(NOT DEFINED ZEVRA_SUBSYSTEMS)
-    set(ZEVRA_SUBSYSTEMS library platform cpu strings core math random timing atomic)
-endif()
-foreach(subsystem IN LISTS ZEVRA_SUBSYSTEMS)
+foreach(subsystem IN ITEMS library platform cpu strings core math random timing atomic)
     add_subdirectory(${zevra_root}/${subsystem} ${subsystem})
 endforeach()
-
-add_library(zevra_internal STATIC $<TARGET_OBJECTS:zevra_objects>)
-target_include_directories(zevra_internal PUBLIC ${zevra_root}/include ${zevra_root})
 # The library's objects, and everything linked with them, take zevra.h's functions as plain
 # external ones: zevra.dll lists its exports in a .def file (cmake/windows.cmake).
 target_compile_definitions(zevra_objects PUBLIC ZEV_STATIC)
-target_compile_definitions(zevra_internal PUBLIC ZEV_STATIC)
+
+if(PROJECT_IS_TOP_LEVEL)
+    add_library(zevra_internal STATIC $<TARGET_OBJECTS:zevra_objects>)
+    target_include_directories(zevra_internal PUBLIC ${zevra_root}/include ${zevra_root})
+    target_link_libraries(zevra_internal PUBLIC zevra_flags)
+    target_compile_definitions(zevra_internal PUBLIC ZEV_STATIC)
+endif()

@@ -35,8 +35,8 @@ int main()
 {
     check(zevLibrary_Init(), "zevLibrary_Init");
     const zevLibraryVersion* version = zevLibrary_GetVersion();
-    std::printf("zevra %u.%u.%u (%s)\n", unsigned(version->major), unsigned(version->minor),
-                unsigned(version->patchLevel), version->releaseName);
+    std::printf("zevra %u.%u.%u.%u (%s)\n", unsigned(version->major), unsigned(version->minor),
+                unsigned(version->patchLevel), unsigned(version->build), version->releaseName);
 
     std::vector<float> x(10), y(10);
     for (std::size_t i = 0; i < x.size(); ++i) {

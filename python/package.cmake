@@ -12,7 +12,7 @@ set(ZEVRA_PYTHON_LIBRARY_PREFIX "" CACHE STRING
 Python3_add_library(zevra_python MODULE WITH_SOABI ${CMAKE_CURRENT_LIST_DIR}/src/module.cpp)
 set_target_properties(zevra_python PROPERTIES OUTPUT_NAME _zevra)
 target_include_directories(zevra_python PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
-target_link_libraries(zevra_python PRIVATE Python3::NumPy)
+target_link_libraries(zevra_python PRIVATE Python3::NumPy zevra_flags)
 target_compile_definitions(zevra_python PRIVATE ZEVRA_VERSION="${PROJECT_VERSION}")
 # Nothing of the C++ runtime is used: no exceptions, no allocation, no RTTI.
 target_compile_options(zevra_python PRIVATE -fno-exceptions -fno-rtti -fvisibility=hidden -Wall -Wextra)

@@ -59,7 +59,12 @@ print(f"zevra {zevra.__version__} in {package}: {len(description['implementation
 if(STEP STREQUAL "install")
     # The files a fresh clone has: no build folders, no bytecode.
     file(REMOVE_RECURSE ${clone} ${venv})
-    file(COPY ${ROOT}/ DESTINATION ${clone} PATTERN .git EXCLUDE PATTERN build EXCLUDE PATTERN "build-*" EXCLUDE
+    # Entry by entry: the patterns of file(COPY) match the folder copied too, so that a checkout
+    # in a folder named build (or build-*) would copy nothing.
+    file(GLOB entries LIST_DIRECTORIES true RELATIVE ${ROOT} ${ROOT}/* ${ROOT}/.[!.]*)
+    list(FILTER entries EXCLUDE REGEX "^(\\.git|build|build-.*)$")
+    list(TRANSFORM entries PREPEND ${ROOT}/)
+    file(COPY ${entries} DESTINATION ${clone} PATTERN build EXCLUDE PATTERN "build-*" EXCLUDE
         PATTERN __pycache__ EXCLUDE PATTERN "*.egg-info" EXCLUDE)
     run("a virtual environment" ${PYTHON} -m venv --system-site-packages ${venv})
     set(ENV{CC} ${CC})

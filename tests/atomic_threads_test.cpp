@@ -1,5 +1,5 @@
 // Many threads on one shared word: compare-and-swap increments and swap-based spin locks must
-// lose no update. This file also builds under ThreadSanitizer (tests/thread_sanitizer), which
+// lose no update. This file also builds under ThreadSanitizer (the preset tsan), which
 // then checks that the exports synchronise the plain accesses they guard.
 #include <gtest/gtest.h>
 

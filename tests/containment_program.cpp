@@ -213,7 +213,7 @@ void callEveryExport(bool initialised)
     // The one export without a status: Ok stands for the record it should return.
     expect("zevLibrary_GetVersion", zevStatusOk, [] {
         const zevLibraryVersion* version = zevLibrary_GetVersion();
-        return version && version->minor == 9 ? zevStatusOk : zevStatusInvalidData;
+        return version && version->minor == ZEVRA_VERSION_MINOR ? zevStatusOk : zevStatusInvalidData;
     });
 
     // Texts of several enumerations, a buffer too short, and the names (built by zevLibrary_Init).

@@ -10,15 +10,16 @@
 
 namespace {
 
-TEST(Lifecycle, VersionIsTechnologyPreview6AtOneAddress)
+// The version this build was configured with (VERSION and the release name of CMakeLists.txt).
+TEST(Lifecycle, VersionIsTheBuildsAtOneAddress)
 {
     const zevLibraryVersion* version = zevLibrary_GetVersion();
     ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version->major, 0u);
-    EXPECT_EQ(version->minor, 9u);
-    EXPECT_EQ(version->patchLevel, 6u);
-    EXPECT_EQ(version->build, 1u);
-    EXPECT_EQ(std::string(version->releaseName), "Technology Preview 6");
+    EXPECT_EQ(version->major, zev32u{ZEVRA_VERSION_MAJOR});
+    EXPECT_EQ(version->minor, zev32u{ZEVRA_VERSION_MINOR});
+    EXPECT_EQ(version->patchLevel, zev32u{ZEVRA_VERSION_PATCH});
+    EXPECT_EQ(version->build, zev32u{ZEVRA_BUILD_NUMBER});
+    EXPECT_EQ(std::string(version->releaseName), ZEVRA_RELEASE_NAME);
     EXPECT_EQ(zevLibrary_GetVersion(), version);
 }
 

@@ -140,7 +140,7 @@ def test_no_assert_in_the_package_calls_anything():
 
 
 def test_the_binding_is_the_version_of_the_library():
-    assert zevra.__version__ == ".".join(map(str, zevra.library_version[:3]))
+    assert zevra.__version__ == ".".join(map(str, zevra.library_version))
 
 
 def test_the_package_has_type_stubs_for_every_public_name():

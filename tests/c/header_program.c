@@ -27,8 +27,10 @@ int main(void)
     expect(zevLibrary_Init() == zevStatusOk, "zevLibrary_Init returns zevStatusOk");
 
     version = zevLibrary_GetVersion();
-    expect(version->major == 0 && version->minor == 9 && version->patchLevel == 6 && version->build == 1, "version 0.9.6.1");
-    expect(strcmp(version->releaseName, "Technology Preview 6") == 0, "release name");
+    expect(version->major == ZEVRA_VERSION_MAJOR && version->minor == ZEVRA_VERSION_MINOR &&
+               version->patchLevel == ZEVRA_VERSION_PATCH && version->build == ZEVRA_BUILD_NUMBER,
+           "the build's version");
+    expect(strcmp(version->releaseName, ZEVRA_RELEASE_NAME) == 0, "release name");
 
     expect(zevCore_Add_V8uV8u_V16u(x, y, sums, 3) == zevStatusOk, "widening add returns zevStatusOk");
     expect(sums[0] == 510 && sums[1] == 3 && sums[2] == 300, "widening add sums");

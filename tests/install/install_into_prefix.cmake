@@ -1,6 +1,6 @@
 # cmake --install into an empty PREFIX, then the list of what arrived there: exactly the shared
 # library with its two links (SHARED), the static library (STATIC), the header, the CMake package,
-# zevra.pc and zevra-info.
+# zevra.pc, zevra-info, the licence and the README.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} RESULT_VARIABLE status)
@@ -15,7 +15,9 @@ set(expected
     ${INCLUDEDIR}/zevra.h
     ${LIBDIR}/cmake/zevra/zevraConfig.cmake
     ${LIBDIR}/cmake/zevra/zevraConfigVersion.cmake
-    ${LIBDIR}/pkgconfig/zevra.pc)
+    ${LIBDIR}/pkgconfig/zevra.pc
+    ${DATAROOTDIR}/doc/zevra/LICENSE
+    ${DATAROOTDIR}/doc/zevra/README.md)
 # Each library with its export set, whose zevra*Targets-<configuration>.cmake is the only one.
 set(export_sets "")
 if(SHARED)

@@ -1,8 +1,8 @@
 # cmake -DSOURCE= -DWORK= -DGENERATOR= [-DMAKE_PROGRAM= -DC_COMPILER= -DCXX_COMPILER= -DOPTIONS=a;b]
 #     -P reproducible_build.cmake
 # The sources copied into two folders of different names and depths, each built in a build folder
-# of its own (with debugging information, as distributions build, and libzevra.a too), then
-# libzevra.so and libzevra.a compared byte for byte: no path and no time may enter either.
+# of its own (with debugging information, as distributions build), then libzevra.so and
+# libzevra.a compared byte for byte: no path and no time may enter either.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 set(trees one/zevra two/elsewhere/zevra-sources)
@@ -18,7 +18,7 @@ foreach(tree IN LISTS trees)
     endforeach()
     execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE=${WORK}/${tree} -DBUILD=${WORK}/${tree}-build
             -DGENERATOR=${GENERATOR} -DMAKE_PROGRAM=${MAKE_PROGRAM} -DC_COMPILER=${C_COMPILER} -DCXX_COMPILER=${CXX_COMPILER}
-            "-DOPTIONS=-DCMAKE_BUILD_TYPE=RelWithDebInfo;-DZEVRA_STATIC=ON;${OPTIONS}"
+            "-DOPTIONS=-DCMAKE_BUILD_TYPE=RelWithDebInfo;${OPTIONS}"
             -P ${CMAKE_CURRENT_LIST_DIR}/build_library.cmake
         RESULT_VARIABLE status)
     if(NOT status EQUAL 0)

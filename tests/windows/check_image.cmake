@@ -79,7 +79,7 @@ endif()
 
 # The version resource: its texts are UTF-16.
 output_of(resource ${STRINGS} -e l ${DLL})
-if(NOT resource MATCHES "FileVersion\n${VERSION}\.[0-9]+\n")
+if(NOT resource MATCHES "FileVersion\n${VERSION}\n")
     fail("zevra.dll's version resource does not give the version ${VERSION}")
 endif()
 
@@ -142,7 +142,7 @@ if(moves)
 endif()
 
 if(NOT STATIC)
-    message(STATUS "no static library built (ZEVRA_STATIC=OFF): not checked")
+    message(STATUS "no static library built (ZEVRA_LIBRARIES=shared): not checked")
 else()
     output_of(symbols ${NM} --defined-only --extern-only --format=just-symbols ${STATIC})
     string(REGEX MATCHALL "[^\n]+" globals "${symbols}")

@@ -15,7 +15,7 @@
 # sanitizers, the fuzzers).
 set_property(DIRECTORY PROPERTY LABELS windows)
 
-foreach(program zevra_tests zevra_before_init_tests zevra_names_before_init_tests zevra_concurrent_init_tests
+foreach(program zevra_tests zevra_before_init_tests zevra_names_before_init_tests zevra_threaded_tests
         zevra_digest_tests)
     target_compile_options(${program} PRIVATE ${test_optimisation})
 endforeach()
@@ -47,7 +47,7 @@ endif()
 # (GoogleTest's shards): a test process costs Wine a fifth of a second to start, which a test of
 # its own for each of the hundreds of tests would pay every time.
 set(zevra_windows_shards 4)
-foreach(program zevra_tests zevra_before_init_tests zevra_names_before_init_tests zevra_concurrent_init_tests
+foreach(program zevra_tests zevra_before_init_tests zevra_names_before_init_tests zevra_threaded_tests
         zevra_digest_tests)
     if(program STREQUAL "zevra_tests")
         math(EXPR last "${zevra_windows_shards} - 1")
