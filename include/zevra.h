@@ -17,6 +17,9 @@
  *   result carries is not fixed (builds with different compilers may differ there).
  * - Arrays, outputs and counter states may be at any address, unless a function checks its
  *   alignment (and then says so with zevStatusMisalignedPointer).
+ * - An output is either the very same array as an input (where a function says that it may be)
+ *   or does not overlap it: an output that overlaps an input shifted by some elements gives
+ *   different bits in different implementations.
  *
  * Initialisation
  * - Call zevLibrary_Init once, before other threads use the library. It identifies the processor
@@ -486,7 +489,19 @@ ZEV_API zevStatus zevCore_SumSquares_V64f_S64f(const zev64f* x, zev64f* result, 
  * result[i] = f(x[i]); result may be x itself. Every implementation, whichever processor it is
  * chosen for, is measured against the exact function, correctly rounded, on the ranges named at
  * each function: its error there is at most the bound given, in ulps of the binade of the exact
- * value (2^-1074 for subnormal results). The special values named are exact.
+ * value (2^-1074 for subnormal results). The bounds are those of the largest errors that a search
+ * of 4.3 billion arguments per function found, drawn densely where each function's error peaks,
+ * and every double near a multiple of pi/2 below 524288.6 for sin and tan (docs/accuracy.md); the
+ * worst argument found is named at each range. The special values named are exact.
+ *
+ * Floating-point modes: the bounds hold in the default mode only, round-to-nearest without
+ * flush-to-zero or denormals-are-zero. Every function computes in the caller's modes, which it
+ * neither reads nor changes, and in any mode the implementations that agree in the default one
+ * still give the same bits; but there the results are not bounded: sin(1.5707935039795053) is
+ * 1.0000000002448841 under FE_DOWNWARD, exp(-352.81191478192989) is 99189 ulp off under
+ * FE_UPWARD, and with flush-to-zero and denormals-are-zero (which any object built with
+ * -ffast-math sets when it is loaded) log(5e-324) is -inf, exp(-740) is 0 and, in
+ * zevCore_Add_V32fV32f_V32f, 1e-40f + 1e-40f is 0.
  *
  * Floating-point exception flags: no result depends on them, and no function reads or clears
  * one; the operations of its arithmetic may raise those named at each function. For a quiet NaN
@@ -496,32 +511,39 @@ ZEV_API zevStatus zevCore_SumSquares_V64f_S64f(const zev64f* x, zev64f* result, 
  * quiet comparison into a signalling one.
  */
 
-/* e^x. Accuracy: at most 1 ulp on [-745, 710] and [-1, 1]. +inf for x > 709.782712893384 (the
- * largest x with a finite result), +0 for x < -745.1332191019411, a NaN for a NaN. Flags:
- * FE_INEXACT; FE_OVERFLOW and FE_UNDERFLOW near and beyond the ends of its range (where the
- * result is +inf or +0 too); FE_INVALID for infinities, NaNs and arguments of magnitude above
- * about 1e50, whose intermediate values overflow. */
+/* e^x. Accuracy: at most 1.1 ulp on [-745, 710] (the largest error found there,
+ * exp(-261.66306064199756), 1.047 ulp) and at most 1.05 ulp on [-1, 1] (exp(0.36152396112410556),
+ * 1.016 ulp), both in the Bulldozer kernel. +inf for x > 709.782712893384 (the largest x with a
+ * finite result), +0 for x < -745.1332191019411, a NaN for a NaN. Flags: FE_INEXACT; FE_OVERFLOW
+ * and FE_UNDERFLOW near and beyond the ends of its range (where the result is +inf or +0 too);
+ * FE_INVALID for infinities, NaNs and arguments of magnitude above about 1e50, whose intermediate
+ * values overflow. */
 ZEV_API zevStatus zevMath_Exp_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
-/* ln x. Accuracy: at most 1.5 ulp on all positive doubles, and measured apart on the subnormals
- * and on [0.5, 2]. -inf for +0, +inf for +inf, a NaN for -0, negative numbers, -inf and NaNs.
+/* ln x. Accuracy: at most 1.6 ulp on all positive doubles (the largest error found,
+ * log(0.7050057421169027), 1.557 ulp, just below sqrt(2)/2, which is also the worst of
+ * [0.5, 2]), and measured apart on the subnormals (log(6.1548053069773041e-314), 0.501 ulp) and on
+ * [0.5, 2]. -inf for +0, +inf for +inf, a NaN for -0, negative numbers, -inf and NaNs.
  * Flags: FE_INEXACT; FE_INVALID for NaNs and for no other argument; never FE_DIVBYZERO. */
 ZEV_API zevStatus zevMath_Log_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
-/* sin x, x in radians. Accuracy: at most 1.5 ulp on [-10, 10], [-4e5, 4e5], 0 < |x| <= 4e5,
- * 4e5 < |x| <= 1e22 and 1e22 < |x| <= DBL_MAX, the largest double. Every finite argument is
- * reduced by its nearest multiple of pi/2: by pi/2 in three parts below 524288.61698514968 (the
- * first argument whose multiple the first part no longer gives exactly), and from there up
- * exactly, against 1216 bits of 2/pi in integer arithmetic, with the same bits on every
- * processor. The bounds are those of random arguments: from about 73052 up to 524288.6 the
- * three-part reduction rounds its second product, and the few arguments within about 1e-15 of a
- * multiple of pi/2 lose most bits of their reduced argument (sin(276400.4632554836) is 2.7e8 ulp
- * off). A NaN for infinities and NaNs. Flags: FE_INEXACT; FE_UNDERFLOW for arguments near zero;
- * FE_INVALID for infinities and signalling NaNs only, as IEEE 754 asks. */
+/* sin x, x in radians. Accuracy: at most 1.5 ulp on [-10, 10] (the largest error found there,
+ * sin(-9.487289775557235), 1.457 ulp); at most 1.6 ulp on [-4e5, 4e5] and 0 < |x| <= 4e5
+ * (sin(-89133.14157102193), 1.523 ulp), 4e5 < |x| <= 1e22 (sin(-2590584646435715), 1.519 ulp)
+ * and 1e22 < |x| <= DBL_MAX, the largest double (sin(-1.7910620871679342e+220), 1.519 ulp). Every
+ * finite argument is reduced by its nearest multiple n pi/2: by pi/2 in three parts below
+ * 524288.61698514968 (the first argument whose multiple the first part no longer gives exactly),
+ * and exactly, against 1216 bits of 2/pi in integer arithmetic with the same bits on every
+ * processor, from there up and wherever the three-part reduction would leave its reduced argument
+ * r too near a multiple of pi/2 for the rounding of n times its second part (from |n| = 23255,
+ * |x| about 36527, on: where r's exponent is less than 4 or 5 above that product's). A NaN for
+ * infinities and NaNs. Flags: FE_INEXACT; FE_UNDERFLOW for arguments near zero; FE_INVALID for
+ * infinities and signalling NaNs only, as IEEE 754 asks. */
 ZEV_API zevStatus zevMath_Sin_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
-/* tan x, x in radians. Accuracy: at most 3 ulp on [-10, 10] and 0 < |x| <= 10; at most 3.5 ulp
- * on [-4e5, 4e5], 4e5 < |x| <= 1e22 and 1e22 < |x| <= DBL_MAX, where the reduced argument is
- * itself rounded. The reduction is sin's, with its few arguments near a multiple of pi/2 from
- * about 73052 to 524288.6 (tan(321307.9594422229) is 1.7e9 ulp off). A NaN for infinities and
- * NaNs. Flags: those of sin. */
+/* tan x, x in radians. Accuracy: at most 3.4 ulp on [-10, 10] and 0 < |x| <= 10 (the largest
+ * error found, tan(-8.6393803435198606), 3.354 ulp); at most 3.8 ulp on [-4e5, 4e5]
+ * (tan(-67868.611493427059), 3.731 ulp), 4e5 < |x| <= 1e22 (tan(20822327956498692), 3.699 ulp)
+ * and 1e22 < |x| <= DBL_MAX (tan(-3.2076159848291936e+98), 3.704 ulp): near the ends of the reduced
+ * argument's interval, where a tangent near 1 carries the rounding of the reduced argument
+ * twice. The reduction is sin's. A NaN for infinities and NaNs. Flags: those of sin. */
 ZEV_API zevStatus zevMath_Tan_V64f_V64f(const zev64f* x, zev64f* result, zevSize length);
 
 /* ---------------------------------------------------------------------------------------------
@@ -546,8 +568,9 @@ ZEV_API zevStatus zevRandom_WELL1024a_GenerateFPUniform_S32fS32f_V32f(zevRandom_
 ZEV_API zevStatus zevRandom_WELL1024a_GenerateFPUniform_S64fS64f_V64f(zevRandom_WELL1024a* state, zev64f low, zev64f high, zev64f* samples, zevSize length);
 /* Evenly spread over the real interval: low + r * (high - low) / 2^bits, r a 32- or 64-bit draw,
  * the product and the sum rounded one after the other; -inf < low < high < +inf. Every value is
- * finite and in [low, high]: where high - low overflows, the map runs on low / 2 and high / 2 and
- * its values are doubled; where (high - low) / 2^bits is below the smallest normal number, a value
+ * finite and in [low, high], in every rounding mode: where high - low overflows (rounded to
+ * nearest, whatever the caller's mode), the map runs on low / 2 and high / 2 and its values are
+ * doubled; where (high - low) / 2^bits is below the smallest normal number, a value
  * is low + (r * (high - low)) / 2^bits; a value that rounding carries above high is high.
  * state and samples must not overlap. */
 ZEV_API zevStatus zevRandom_WELL1024a_GenerateUniform_S32fS32f_V32f_Acc32(zevRandom_WELL1024a* state, zev32f low, zev32f high, zev32f* samples, zevSize length);

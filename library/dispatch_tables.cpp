@@ -37,12 +37,20 @@ ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_ROWS_OF)
 #undef ZEVRA_ROWS_OF
 } // namespace entries
 
-// The generic row is the last and the only one of its kind.
+// The generic row is the last and the only one that requires nothing. (Told by its requirements,
+// not by the address of its kind: GCC does not compare the addresses of two objects in a constant
+// expression once AddressSanitizer may place them.)
+constexpr bool requiresNothing(const RowKind& kind)
+{
+    return kind.generation->microarchitecture == 0 && kind.isaFeatures == 0 && kind.simdFeatures == 0 &&
+           kind.systemFeatures == 0 && kind.extensionFeatures == 0;
+}
+
 template <class Function, std::size_t n>
 consteval bool endsWithTheGenericRowAlone(const DispatchEntry<Function> (&table)[n])
 {
     for (std::size_t i = 0; i < n; ++i)
-        if ((table[i].kind == &rows::Portable) != (i == n - 1))
+        if (requiresNothing(*table[i].kind) != (i == n - 1))
             return false;
     return true;
 }

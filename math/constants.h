@@ -52,6 +52,16 @@ ZEVRA_ALWAYS_INLINE constexpr double ln2Trailing(Ln2Split split)
     return split == Ln2Split::highLow ? LN2_LO : LN2_TAIL;
 }
 
+// What a block of arguments needs of a path that computes some of its arguments another way, as
+// sin and tan reduce their large arguments and those nearest to a multiple of pi/2 exactly
+// (math/walk.h): what the path's reach() says of the arguments, and what its arithmetic<Reach>
+// does with them.
+enum class Reach {
+    ordinary, // none is computed the other way: the arithmetic as it is
+    checked,  // some may be: the arithmetic finds them, and gives false if there is one
+    exact,    // some may be large: each element the other way where it needs it
+};
+
 // A function's parameters under their name: each function lists every implementation's as
 // `variants`, which the tests instantiate over every lanes type.
 template <class Variant>
@@ -131,6 +141,11 @@ ZEVRA_ALWAYS_INLINE void linearPlusSquareTimes(const double (&c)[n], const typen
     for (std::size_t v = 0; v < N; ++v) {
         p[v] = L::mul(p[v], x[v]);
         p[v] = L::mulAdd(p[v], x[v], x[v]);
+        // Here, not where p is next used: GCC would move these two steps of every vector to the
+        // end of the block, next to its stores, and keep both x and p of every vector alive
+        // until then, more registers than there are.
+        if constexpr (N > 1)
+            L::barrier(p[v]);
     }
 }
 

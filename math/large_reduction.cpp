@@ -1,7 +1,9 @@
-// x - n pi/2 for large x, exactly, after Payne and Hanek: only a window of the bits of 2/pi
-// contributes to x * 2/pi modulo 4, and the window's product with x's significand is an exact
-// integer product. Integer arithmetic throughout, so that every processor gives the same bits
-// and the caller's floating-point environment neither changes them nor sees a flag.
+// x - n pi/2 exactly, for large x and for the x nearest to a multiple of pi/2, after Payne and
+// Hanek: only a window of the bits of 2/pi contributes to x * 2/pi modulo 4, and the window's
+// product with x's significand is an exact integer product. Integer arithmetic throughout, so
+// that every processor gives the same bits and the caller's floating-point environment neither
+// changes them nor sees a flag. (Which lanes below THRESHOLD it reduces is decided by the lanes'
+// own test, in the same floating-point operations.)
 //
 // With x = m 2^e (m the 53-bit significand, e = biased exponent - 1075) and 2/pi = sum of b_j 2^-j:
 // - the bits of weight 2^-(e - 2) and above give m 2^e b_j 2^-j multiples of 4, which drop out;
@@ -19,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "math/trigonometric.h"
 #include "math/two_over_pi.h"
 
 namespace zevra::math::large_reduction {
@@ -119,7 +122,8 @@ Reduced reduce(double x)
     const int e = int(bits >> 52 & 0x7FF) - 1075;
 
     // Bit b_j of 2/pi is bit j + 63 from the top of the table, whose first word is zero: the
-    // window starts at b_(e-1), at 29 or more for e >= -33 (|x| >= 2^19).
+    // window starts at b_(e-1), at 9 or more for e >= -53 (|x| >= 2^-1, below every argument
+    // reduced here).
     U192 p = product(m, window(e - 1 + 63));
     // Plus a half: the two bits above the fraction are then n modulo 4, n the nearest integer,
     // and the fraction less a half is f, in [-1/2, 1/2), as a signed 192-bit integer.
@@ -150,13 +154,22 @@ Reduced reduce(double x)
     return {negativeX ? (4 - n) & 3 : n, r};
 }
 
+// Whether the three-part reduction's r, from t = SHIFT + n, is nearer to a multiple of pi/2 than it
+// can tell, as the lanes test it (math/trigonometric.h).
+bool nearMultiple(double t, double r)
+{
+    const double p2 = (t - SHIFT) * trigonometric::P2;
+    const auto exponentField = [](double v) { return std::bit_cast<double>(std::bit_cast<uint64_t>(v) & EXP_MASK); };
+    return exponentField(r) < (exponentField(p2) - NEAR_MULTIPLE_FLOOR) * NEAR_MULTIPLE;
+}
+
 } // namespace
 
 void reduceLanes(const double* x, double* t, double* r, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const uint64_t a = std::bit_cast<uint64_t>(x[i]) & ~SIGN_BIT;
-        if (a < THRESHOLD_BITS || a >= EXP_MASK) // below THRESHOLD, infinite or NaN
+        if (a >= EXP_MASK || (a < THRESHOLD_BITS && !nearMultiple(t[i], r[i]))) // infinite or NaN, or reduced well
             continue;
         const Reduced reduced = reduce(x[i]);
         t[i] = std::bit_cast<double>(std::bit_cast<uint64_t>(SHIFT) + reduced.quadrant);

@@ -21,7 +21,7 @@ constexpr uint64_t TWO_OVER_PI[20] = {
 constexpr uint64_t PI_OVER_2_UPPER = 0xC90FDAA22168C234;
 constexpr uint64_t PI_OVER_2_LOWER = 0xC4C6628B80DC1CD1;
 
-// No double of magnitude 2^-33 or more comes closer to a multiple of pi/2 than
+// No double of magnitude 2^-53 or more comes closer to a multiple of pi/2 than
 // 2^-62 quarter periods: |x * 2/pi - n| >= 2^-62 for every such x and integer n.
 // The closest is 6381956970095103 * 2^797, 2^-61.539 quarter periods away.
 constexpr int CLOSEST_APPROACH_EXPONENT = -62;

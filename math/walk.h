@@ -25,6 +25,7 @@
 #include "base/exact_arithmetic.h"
 #include "base/inline.h"
 #include "base/memory.h"
+#include "math/large_reduction_lanes.h"
 #include "zevra.h"
 
 namespace zevra::math {
@@ -59,13 +60,26 @@ struct Blocks {
     bool partialVectors = false;
 };
 
-// A path may compute some arguments another way, as sin and tan reduce their large arguments:
-// anyLarge(in) says whether N vectors may hold one, and arithmetic<true>(in, out) computes them
-// that way. A block for which anyLarge() holds is done element by element, each element checked
-// on its own; the other blocks pay the check and one branch, and their arithmetic stays what it
-// is without large arguments.
+// A path may compute some arguments another way, as sin and tan reduce their large arguments and
+// those nearest to a multiple of pi/2: reach(in) says what N vectors need (Reach, in
+// math/constants.h), arithmetic<Reach::checked>(in, out) is false where they hold an argument
+// that the arithmetic finds it cannot compute (out is then of no use), and
+// arithmetic<Reach::exact>(in, out) computes such arguments the other way. A block that needs the
+// other way is done element by element, each element checked on its own, or, where the lanes
+// reduce those arguments themselves (math/large_reduction_lanes.h), whole; the other blocks pay the
+// checks and a branch or two, and their arithmetic stays what it is without such arguments.
 template <class Path, std::size_t N>
-concept HasLargeArguments = requires(const typename Path::D (&in)[N]) { Path::anyLarge(in); };
+concept HasOtherArguments = requires(const typename Path::D (&in)[N]) { Path::reach(in); };
+
+// Path's arithmetic where reach() holds it for Reach::ordinary or Reach::checked; false where the
+// vectors need the other way.
+template <class Path, std::size_t N>
+ZEVRA_ALWAYS_INLINE bool ownArithmetic(Reach reach, const typename Path::D (&in)[N], typename Path::D (&out)[N])
+{
+    if (reach == Reach::ordinary)
+        return Path::template arithmetic<Reach::ordinary>(in, out);
+    return reach == Reach::checked && Path::template arithmetic<Reach::checked>(in, out);
+}
 
 // One element in the first lane of a vector, loaded and stored as bytes, so at any address.
 template <class Path>
@@ -76,11 +90,9 @@ ZEVRA_ALWAYS_INLINE void oneElement(const zev64f* x, zev64f* result)
     typename L::D out[1];
     // A large argument goes the other way only: what the first would compute for it (and the
     // flags that would raise) is of no use.
-    if constexpr (HasLargeArguments<Path, 1>) {
-        if (Path::anyLarge(in)) [[unlikely]]
-            Path::template arithmetic<true>(in, out);
-        else
-            Path::arithmetic(in, out);
+    if constexpr (HasOtherArguments<Path, 1>) {
+        if (!ownArithmetic<Path>(Path::reach(in), in, out)) [[unlikely]]
+            Path::template arithmetic<Reach::exact>(in, out);
     } else {
         Path::arithmetic(in, out);
     }
@@ -131,26 +143,35 @@ ZEVRA_ALWAYS_INLINE void vectors(const zev64f* x, zev64f* result, std::size_t co
     ZEVRA_EACH_REGISTER
     for (std::size_t v = 0; v < N; ++v)
         in[v] = loadInputs<access, L, N>(x, v, count);
-    if constexpr (HasLargeArguments<Main, N>) {
+    if constexpr (HasOtherArguments<Main, N>) {
         // Element by element in Main's lanes, whose results are Single's: finding Single's
         // scalar constants in the loop, GCC would load the blocks' vector constants by
-        // broadcasting those, an instruction more for each.
-        if (Main::anyLarge(in)) [[unlikely]] {
+        // broadcasting those, an instruction more for each. The inputs are read again from x.
+        if (!ownArithmetic<Main>(Main::reach(in), in, out)) [[unlikely]] {
+            if constexpr (ReducesInLanes<L>) {
+                // The lanes reduce those arguments themselves: the block stays whole.
+                Main::template arithmetic<Reach::exact>(in, out);
+                ZEVRA_EACH_REGISTER
+                for (std::size_t v = 0; v < N; ++v)
+                    storeResults<blocks, access, L, N>(result, v, Main::special(loadInputs<access, L, N>(x, v, count), out[v]), count);
+                return;
+            }
             for (std::size_t i = 0; i < count; ++i)
                 oneElement<Main>(x + i, result + i);
             return;
         }
-    }
-    if constexpr (blocks.ordinaryShortcut) {
-        if (Main::ordinary(in)) {
-            Main::template arithmetic<true>(in, out);
-            ZEVRA_EACH_REGISTER
-            for (std::size_t v = 0; v < N; ++v)
-                storeResults<blocks, access, L, N>(result, v, out[v], count);
-            return;
+    } else {
+        if constexpr (blocks.ordinaryShortcut) {
+            if (Main::ordinary(in)) {
+                Main::template arithmetic<true>(in, out);
+                ZEVRA_EACH_REGISTER
+                for (std::size_t v = 0; v < N; ++v)
+                    storeResults<blocks, access, L, N>(result, v, out[v], count);
+                return;
+            }
         }
+        Main::arithmetic(in, out);
     }
-    Main::arithmetic(in, out);
     ZEVRA_EACH_REGISTER
     for (std::size_t v = 0; v < N; ++v)
         storeResults<blocks, access, L, N>(result, v, Main::special(loadInputs<access, L, N>(x, v, count), out[v]), count);
@@ -209,8 +230,8 @@ ZEVRA_ALWAYS_INLINE void lastElements(const zev64f* x, zev64f* result, std::size
 }
 
 // Main computes the blocks, Single the head and the tail (or Main both, partialVectors; and
-// Main one lane at a time the elements of the blocks that hold a large argument,
-// HasLargeArguments). With a length of 0 nothing is touched. An input whose address is not a
+// Main one lane at a time the elements of the blocks that need the other way,
+// HasOtherArguments). With a length of 0 nothing is touched. An input whose address is not a
 // multiple of 8 never reaches the boundary and is done entirely in the head. A block is read in
 // full before any of its results is written, and the inputs that special() looks at are read
 // again from the array just before each vector is stored, so the result may be the input array

@@ -9,12 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "library/dispatch_tables.h"
 #include "math/functions.h"
 #include "measure/fma3_twins.h"
 #include "measure/implementations.h"
+#include "measure/worst_inputs.h"
 #include "zevra.h"
 
 namespace zevra::measure {
@@ -73,6 +75,62 @@ inline constexpr Range ranges[] = {
     ZEVRA_MATH_ACCURACY(ZEVRA_RANGE)
 #undef ZEVRA_RANGE
 };
+
+// Whether x lies in a range: the inputs its draw can give, up to the rounding of its ends.
+inline bool contains(const Range& range, double x)
+{
+    switch (range.draw) {
+    case Draw::uniform:
+        return range.low <= x && x <= range.high;
+    case Draw::magnitudes:
+    case Draw::subnormals:
+        return range.low <= x && x <= range.high;
+    case Draw::signedMagnitudes:
+        return range.low <= std::fabs(x) && std::fabs(x) <= range.high;
+    case Draw::nearHalfPeriods: {
+        const double k = std::nearbyint(x / 1.5707963267948966);
+        return range.low <= k && k <= range.high && std::fabs(x - k * 1.5707963267948966) <= 1e-9;
+    }
+    }
+    return false;
+}
+
+// The bound that holds for x: the smallest of the asserted bounds of the function's ranges that
+// hold x; 0 if none asserts one.
+inline double boundAt(Function function, double x)
+{
+    double bound = 0;
+    for (const Range& range : ranges)
+        if (range.function == function && range.bound && contains(range, x) && (bound == 0 || range.bound < bound))
+            bound = range.bound;
+    return bound;
+}
+
+// The worst arguments that tools/zevra-accuracy-search found, per range and implementation
+// (measure/worst_inputs.h, which it writes): each with its range's label and the error the search
+// measured in the implementation named.
+struct WorstInput {
+    Function function;
+    const char* range;
+    const char* implementation;
+    double x;
+    double ulps;
+};
+
+inline constexpr WorstInput worstInputs[] = {
+#define ZEVRA_WORST_INPUT(function, range, implementation, x, ulps) {Function::function, range, implementation, x, ulps},
+    ZEVRA_MATH_WORST_INPUTS(ZEVRA_WORST_INPUT)
+#undef ZEVRA_WORST_INPUT
+};
+
+// The range of a function with a label; null if there is none.
+inline const Range* rangeNamed(Function function, const char* label)
+{
+    for (const Range& range : ranges)
+        if (range.function == function && std::string_view(range.label) == label)
+            return &range;
+    return nullptr;
+}
 
 // A function's first range, where it does its ordinary work.
 inline const Range& ordinaryRange(Function function)

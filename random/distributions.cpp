@@ -105,6 +105,31 @@ struct Representable {
     }
 };
 
+// Whether high - low, rounded to nearest, is beyond the largest number: decided from the bounds,
+// in operations that are exact in every rounding mode, so that the caller's mode changes neither
+// the decision nor anything in round-to-nearest (where high - low is +inf exactly then); towards
+// zero or downwards the difference would be the largest number instead, and upwards +inf where it
+// does not overflow. high - low is a + b with a = max(high, -low) and b = min(high, -low), and it
+// overflows when a + b reaches T = MAX + ulp(MAX)/2, the largest number plus half its last place
+// (the tie rounds to the even 2^(E+1), E the largest number's exponent). Only an a of 2^E or more
+// can reach T; for those T - a = (2^E - a) + MAX/2 exactly: 2^E - a is exact (a is within a
+// factor of two of 2^E), MAX/2 too, and their sum is a multiple of ulp(MAX)/2 below 2^E. For a
+// below 2^E the sum, rounded, is at least 2^E - a + MAX/2 >= 2^E > b, or at least MAX/2 > a >= b.
+template <class Float>
+ZEVRA_ALWAYS_INLINE bool differenceOverflows(Float low, Float high)
+{
+    constexpr Float largest = std::numeric_limits<Float>::max();
+    constexpr Float top = [] { // 2^E
+        if constexpr (sizeof(Float) == 4)
+            return 0x1p127f;
+        else
+            return 0x1p1023;
+    }();
+    static_assert(largest / 2 < top && top < largest);
+    const Float a = high > -low ? high : -low, b = high > -low ? -low : high;
+    return b >= (top - a) + largest / 2;
+}
+
 // r * s + low with r an integer of RandomBits random bits and s = (high - low) * 2^-RandomBits.
 // The product and the sum are rounded one after the other (never fused); the scale by a power of
 // two is exact unless it underflows.
@@ -113,7 +138,8 @@ struct Representable {
 // normal number, and gives its bits there. At the two ends of the range of bounds it does not:
 // - a difference beyond the largest number is +infinity, and so would every value be (NaN for
 //   r = 0). Halved, low / 2 and high / 2 are exact, their difference is finite, and the same map
-//   on them, doubled, gives values in [low, high] (doubling is exact there);
+//   on them, doubled, gives values in [low, high] (doubling is exact there). Where it does not
+//   overflow to nearest but does upwards, the difference is taken as the largest number;
 // - a scale below the smallest normal number is rounded to the subnormals, up to a third of its
 //   value, so that a quarter of the values came out above high. There the product with the
 //   difference is taken first, and the power of two, rounded once, last.
@@ -152,9 +178,12 @@ struct Affine {
                                              zevSize length)
     {
         constexpr Float unit = RandomBits == 32 ? Float(0x1p-32) : Float(0x1p-64);
-        const Float difference = high - low;
+        constexpr Float largest = std::numeric_limits<Float>::max();
+        const bool overflows = differenceOverflows(low, high);
+        const Float rounded = high - low;
+        const Float difference = rounded > largest ? largest : rounded;
         const Float scale = difference * unit;
-        if (difference == std::numeric_limits<Float>::infinity()) {
+        if (overflows) {
             const Float halfLow = low / 2, halfHigh = high / 2;
             const Float halfScale = (halfHigh - halfLow) * unit;
             random::generate(record, samples, length, [=](Generator& generator) {

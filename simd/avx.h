@@ -100,6 +100,7 @@ struct AvxDoubles {
     ZEVRA_ALWAYS_INLINE static Mask notLess(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_NLT_UQ); }
     ZEVRA_ALWAYS_INLINE static Mask isNaN(D a) { return _mm256_cmp_pd(a, a, _CMP_UNORD_Q); }
     ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return _mm256_and_pd(a, b); }
+    ZEVRA_ALWAYS_INLINE static Mask either(Mask a, Mask b) { return _mm256_or_pd(a, b); }
     ZEVRA_ALWAYS_INLINE static bool allOf(Mask m) { return _mm256_movemask_pd(m) == 0b1111; }
     ZEVRA_ALWAYS_INLINE static bool anyOf(Mask m) { return _mm256_movemask_pd(m) != 0; }
     ZEVRA_ALWAYS_INLINE static D max(D a, D b) { return _mm256_max_pd(a, b); }

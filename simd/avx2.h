@@ -62,6 +62,14 @@ struct Avx2 : AvxDoubles {
     {
         return _mm256_srli_epi64(v, n);
     }
+    ZEVRA_ALWAYS_INLINE static unsigned maskBits(Mask m) { return unsigned(_mm256_movemask_pd(m)); }
+    ZEVRA_ALWAYS_INLINE static I shiftLeftBy(I v, I counts) { return _mm256_sllv_epi64(v, counts); }
+    ZEVRA_ALWAYS_INLINE static I shiftRightBy(I v, I counts) { return _mm256_srlv_epi64(v, counts); }
+    ZEVRA_ALWAYS_INLINE static I mulLow32(I a, I b) { return _mm256_mul_epu32(a, b); }
+    ZEVRA_ALWAYS_INLINE static I gather(const uint64_t* table, I indices)
+    {
+        return _mm256_i64gather_epi64(reinterpret_cast<const long long*>(table), indices, 8);
+    }
     ZEVRA_ALWAYS_INLINE static I add64(I a, I b) { return _mm256_add_epi64(a, b); }
     ZEVRA_ALWAYS_INLINE static I sub64(I a, I b) { return _mm256_sub_epi64(a, b); }
     ZEVRA_ALWAYS_INLINE static Mask isZero64(I v) { return fromBits(_mm256_cmpeq_epi64(v, _mm256_setzero_si256())); }

@@ -82,8 +82,10 @@ struct Avx512 {
     ZEVRA_ALWAYS_INLINE static Mask notLess(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_NLT_UQ); }
     ZEVRA_ALWAYS_INLINE static Mask isNaN(D a) { return _mm512_cmp_pd_mask(a, a, _CMP_UNORD_Q); }
     ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return Mask(a & b); }
+    ZEVRA_ALWAYS_INLINE static Mask either(Mask a, Mask b) { return Mask(a | b); }
     ZEVRA_ALWAYS_INLINE static bool allOf(Mask m) { return m == 0xFF; }
     ZEVRA_ALWAYS_INLINE static bool anyOf(Mask m) { return m != 0; }
+    ZEVRA_ALWAYS_INLINE static unsigned maskBits(Mask m) { return m; }
     ZEVRA_ALWAYS_INLINE static D max(D a, D b) { return _mm512_max_pd(a, b); }
 
     // Within each 128-bit lane, as SHUFPS does.
@@ -115,6 +117,21 @@ struct Avx512 {
     ZEVRA_ALWAYS_INLINE static I shiftRight(I v)
     {
         return _mm512_srli_epi64(v, n);
+    }
+    ZEVRA_ALWAYS_INLINE static I shiftLeftBy(I v, I counts) { return _mm512_sllv_epi64(v, counts); }
+    ZEVRA_ALWAYS_INLINE static I shiftRightBy(I v, I counts) { return _mm512_srlv_epi64(v, counts); }
+    ZEVRA_ALWAYS_INLINE static I mulLow32(I a, I b) { return _mm512_mul_epu32(a, b); }
+    // From a table of 20 words in three registers, permuted: a gather loads each lane on its own,
+    // eight loads for one register.
+    template <std::size_t n>
+    ZEVRA_ALWAYS_INLINE static I gather(const uint64_t (&table)[n], I indices)
+    {
+        static_assert(n > 16 && n <= 24, "a table of 17 to 24 words");
+        const I first = _mm512_loadu_si512(table), second = _mm512_loadu_si512(table + 8);
+        const I last = _mm512_loadu_si512(table + (n - 8)); // words n - 8 to n - 1
+        const I low = _mm512_permutex2var_epi64(first, indices, second); // words 0 to 15, by the low 4 bits
+        const I high = _mm512_permutexvar_epi64(_mm512_sub_epi64(indices, _mm512_set1_epi64(int64_t(n - 8))), last);
+        return _mm512_mask_blend_epi64(_mm512_cmpge_epu64_mask(indices, _mm512_set1_epi64(16)), low, high);
     }
     ZEVRA_ALWAYS_INLINE static I add64(I a, I b) { return _mm512_add_epi64(a, b); }
     ZEVRA_ALWAYS_INLINE static I sub64(I a, I b) { return _mm512_sub_epi64(a, b); }

@@ -22,7 +22,8 @@
 //   less, lessEqual, greater, greaterEqual, equal    ordered comparisons: false where a NaN is
 //   notLess(a, b)      !(a < b), so true where a NaN is
 //   isNaN(a)
-//   both(m1, m2), allOf(m), anyOf(m)    both masks hold; the mask holds in every lane, in some
+//   both(m1, m2), either(m1, m2)       both masks hold; either does
+//   allOf(m), anyOf(m)                 the mask holds in every lane; in some
 //   max(a, b)          a > b ? a : b (MAXPD: b where either is a NaN)
 //
 // and, in the SIMD types only, for looking at many doubles' upper halves at once:
@@ -44,6 +45,15 @@
 //                      one chain after another, and a barrier between the steps keeps them
 //                      interleaved; a constant behind a barrier is loaded once, not folded into
 //                      every operation that uses it as a memory operand
+//
+// and, in the AVX2 and AVX-512 types only, for the exact reduction of sin and tan in lanes
+// (math/large_reduction_lanes.h):
+//
+//   shiftLeftBy(v, n), shiftRightBy(v, n)   each 64-bit lane shifted by the count in n's lane
+//                      (logical; a count of 64 or more gives 0)
+//   mulLow32(a, b)     the low 32 bits of each 64-bit lane of a times those of b, 64 bits
+//   gather(table, i)   table[i] of the index in each 64-bit lane
+//   maskBits(m)        bit i set where the mask holds in lane i
 //
 // For the reductions, every type has accumulators of float or double lanes:
 //
@@ -151,6 +161,7 @@ struct ScalarLanes {
     ZEVRA_ALWAYS_INLINE static D max(D a, D b) { return a > b ? a : b; }
     ZEVRA_ALWAYS_INLINE static F max(F a, F b) { return a > b ? a : b; }
     ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return a && b; }
+    ZEVRA_ALWAYS_INLINE static Mask either(Mask a, Mask b) { return a | b; }
 
     // Selections are bit operations, as in the SIMD types: written as conditions, the compiler
     // turns them into branches and computes the value not taken only when it is needed, and a

@@ -195,6 +195,7 @@ struct Sse2 {
     ZEVRA_ALWAYS_INLINE static Mask notLess(D a, D b) { return _mm_cmpnlt_pd(a, b); }
     ZEVRA_ALWAYS_INLINE static Mask isNaN(D a) { return _mm_cmpunord_pd(a, a); }
     ZEVRA_ALWAYS_INLINE static Mask both(Mask a, Mask b) { return _mm_and_pd(a, b); }
+    ZEVRA_ALWAYS_INLINE static Mask either(Mask a, Mask b) { return _mm_or_pd(a, b); }
     ZEVRA_ALWAYS_INLINE static bool allOf(Mask m) { return _mm_movemask_pd(m) == 0b11; }
     ZEVRA_ALWAYS_INLINE static bool anyOf(Mask m) { return _mm_movemask_pd(m) != 0; }
     ZEVRA_ALWAYS_INLINE static D max(D a, D b) { return _mm_max_pd(a, b); }

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
+#include <iomanip>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -19,6 +21,8 @@
 #include "math/large_reduction.h"
 #include "measure/accuracy.h"
 #include "measure/closest_approach.h"
+#include "tests/support/documents.h"
+#include "tests/support/floating_point_modes.h"
 
 namespace zevra::measure {
 void PrintTo(Function function, std::ostream* out) { *out << exportOf(function).name; }
@@ -27,6 +31,7 @@ void PrintTo(Function function, std::ostream* out) { *out << exportOf(function).
 namespace {
 using namespace zevra::measure;
 using namespace zevra::measure::accuracy;
+using zevra::test::DENORMALS_ARE_ZERO, zevra::test::FLUSH_TO_ZERO, zevra::test::fileText, zevra::test::flowed;
 
 constexpr double smallestSubnormal = std::numeric_limits<double>::denorm_min();
 
@@ -145,6 +150,146 @@ TEST_P(Accuracy, EveryImplementationStaysWithinItsBounds)
     }
 }
 
+// Arguments that broke a bound once, each within the bound of every range that holds it, in every
+// implementation: where tan and log peak near the ends of their reduced arguments, and where the
+// three-part reduction of sin and tan once rounded its second product next to a reduced argument
+// a thousand times smaller.
+struct Once {
+    Function function;
+    double x;
+};
+
+const Once brokeABoundOnce[] = {
+    {Function::tan, 8.6462043715320362},  {Function::tan, 5.5016967334522775},  {Function::log, 0.70480221651492381},
+    {Function::log, 0.70485765746275431}, {Function::sin, 338380.94471825665},  {Function::tan, 340770.12593122164},
+    {Function::tan, 255282.67743809102},  {Function::sin, 195573.56746406271},
+};
+
+TEST(AccuracyBounds, HoldWhereTheyOnceBroke)
+{
+    for (const Once& once : brokeABoundOnce) {
+        const MathExport& function = exportOf(once.function);
+        const double bound = boundAt(once.function, once.x);
+        ASSERT_GT(bound, 0.0) << function.name << "(" << hex(once.x) << ") lies in no range with a bound";
+        const std::vector<Input> inputs = exactValues(once.function, {once.x, -once.x});
+        for (const MathImplementation& implementation : implementationsOf(function)) {
+            if (!implementation.function)
+                continue;
+            const Measurement m = measure(inputs, implementation.function);
+            EXPECT_LE(m.maxUlps, bound) << function.name << "(" << std::setprecision(17) << m.worst << "), "
+                                        << implementation.name << ": " << static_cast<double>(m.maxUlps) << " ulp";
+        }
+    }
+}
+
+// The worst arguments the search found (measure/worst_inputs.h, tools/zevra-accuracy-search), on
+// every implementation that runs here: each within the bound of its range and of every other
+// range that holds it, and in the portable implementation, whose bits are the same on every
+// processor, with the error the search measured (to its three decimals), so that the table stays
+// that of the arithmetic as it is.
+TEST(AccuracyBounds, HoldOnTheWorstArgumentsTheSearchFound)
+{
+    for (const MathExport& function : mathExports) {
+        std::vector<double> xs;
+        for (const WorstInput& worst : worstInputs)
+            if (worst.function == function.function) {
+                const Range* range = rangeNamed(worst.function, worst.range);
+                ASSERT_NE(range, nullptr) << function.name << ": no range " << worst.range << " (rerun the search)";
+                EXPECT_TRUE(contains(*range, worst.x)) << function.name << "(" << hex(worst.x) << ") is not in " << worst.range;
+                xs.push_back(worst.x);
+            }
+        ASSERT_FALSE(xs.empty()) << function.name << " has no worst arguments (rerun the search)";
+        const std::vector<Input> inputs = exactValues(function.function, xs);
+        const std::vector<MathImplementation> implementations = implementationsOf(function); // the portable one first
+        for (const MathImplementation& implementation : implementations) {
+            if (!implementation.function)
+                continue;
+            std::vector<double> errors;
+            measure(inputs, implementation.function, &errors);
+            std::size_t i = 0;
+            for (const WorstInput& worst : worstInputs) {
+                if (worst.function != function.function)
+                    continue;
+                EXPECT_LE(errors[i], boundAt(worst.function, worst.x))
+                    << function.name << "(" << std::setprecision(17) << worst.x << "), " << implementation.name << ": "
+                    << errors[i] << " ulp";
+                if (&implementation == &implementations[0] && implementation.name == worst.implementation) {
+                    EXPECT_NEAR(errors[i], worst.ulps, 0.0006) << function.name << "(" << std::setprecision(17) << worst.x
+                                                               << "), " << implementation.name << ": the search measured "
+                                                               << worst.ulps << " ulp";
+                }
+                ++i;
+            }
+        }
+    }
+}
+
+// What the other floating-point modes do, as include/zevra.h and docs/accuracy.md say it in the
+// words below: each example holds on every row that runs here. The functions compute in the
+// caller's mode, where the reductions' rounding shifters round the wrong way or the subnormals
+// vanish; the bounds hold to nearest, without flush-to-zero or denormals-are-zero.
+struct ModeExample {
+    const char* words;
+    int rounding;
+    unsigned mxcsr;
+    Function function;
+    double x;
+    uint64_t result; // on every row
+    double ulps;     // its error, to the nearest integer; 0 where not measured
+};
+
+const ModeExample modeExamples[] = {
+    {"sin(1.5707935039795053) is 1.0000000002448841 under FE_DOWNWARD", FE_DOWNWARD, 0, Function::sin,
+     1.5707935039795053, 0x3FF000000010D40C, 0},
+    {"exp(-352.81191478192989) is 99189 ulp off under FE_UPWARD", FE_UPWARD, 0, Function::exp, -352.81191478192989,
+     0x202000002108A2FC, 99189},
+    {"log(5e-324) is -inf", FE_TONEAREST, FLUSH_TO_ZERO | DENORMALS_ARE_ZERO, Function::log, 5e-324, 0xFFF0000000000000, 0},
+    {"exp(-740) is 0", FE_TONEAREST, FLUSH_TO_ZERO | DENORMALS_ARE_ZERO, Function::exp, -740.0, 0, 0},
+};
+
+TEST(FloatingPointModes, TheExamplesHoldOnEveryRowAsTheHeaderAndTheAccuracyDocumentSayThem)
+{
+    const std::string header = flowed(fileText(ZEVRA_HEADER_PATH)), document = flowed(fileText(ZEVRA_ACCURACY_DOCUMENT_PATH));
+    const auto stated = [&](const char* words) {
+        EXPECT_NE(header.find(words), std::string::npos) << "zevra.h does not say: " << words;
+        EXPECT_NE(document.find(words), std::string::npos) << "docs/accuracy.md does not say: " << words;
+    };
+    for (const ModeExample& example : modeExamples) {
+        stated(example.words);
+        const MathExport& function = exportOf(example.function);
+        const Input exact = exactValues(example.function, {example.x})[0];
+        for (const MathImplementation& implementation : implementationsOf(function)) {
+            if (!implementation.function)
+                continue;
+            alignas(64) double x[64], y[64];
+            for (double& value : x)
+                value = example.x;
+            {
+                const zevra::test::InMode mode(example.rounding, example.mxcsr);
+                implementation.function(x, y, std::size(x));
+            }
+            for (const double value : y)
+                EXPECT_EQ(std::bit_cast<uint64_t>(value), example.result) << implementation.name << ": " << example.words;
+            if (example.ulps) {
+                EXPECT_EQ(std::round(static_cast<double>(ulpsOff(exact, y[0]))), example.ulps) << implementation.name << ": " << example.words;
+            }
+        }
+    }
+    // With the same settings, in every row of the element-wise addition.
+    const char words[] = "1e-40f + 1e-40f is 0";
+    stated(words);
+    using Add = decltype(zevCore_Add_V32fV32f_V32f);
+    for (const auto& implementation : runnableImplementationsOf<Add>(zevra::tables::zevCore_Add_V32fV32f_V32f, nullptr)) {
+        std::vector<zev32f> a(100, 1e-40f), b(100, 1e-40f), sum(100, 1.0f);
+        {
+            const zevra::test::InMode mode(FE_TONEAREST, FLUSH_TO_ZERO | DENORMALS_ARE_ZERO);
+            implementation.function(a.data(), b.data(), sum.data(), sum.size());
+        }
+        for (const zev32f value : sum)
+            EXPECT_EQ(std::bit_cast<uint32_t>(value), 0u) << implementation.name << ": " << words;
+    }
+}
+
 std::vector<Function> everyFunction()
 {
     std::vector<Function> functions;
@@ -153,15 +298,15 @@ std::vector<Function> everyFunction()
     return functions;
 }
 
-// The doubles of every binade from large_reduction::THRESHOLD up that come closest to a multiple of
-// pi/2, with their neighbours and negations, and the ends of the range.
+// The doubles of every binade from 2^-1 up that come closest to a multiple of pi/2, with their
+// neighbours and negations, and the ends of the exact reduction's range.
 std::vector<double> hardestArguments()
 {
     namespace large = zevra::math::large_reduction;
     std::vector<double> xs = {large::THRESHOLD, std::nextafter(large::THRESHOLD, 0.0), std::numeric_limits<double>::max()};
-    for (const zevra::measure::Approach& approach : zevra::measure::closestApproaches(-33, 971)) {
+    for (const zevra::measure::Approach& approach : zevra::measure::closestApproaches(-53, 971)) {
         const double x = std::ldexp(double(approach.q), approach.exponent);
-        if (x < large::THRESHOLD)
+        if (x < 0.5)
             continue;
         for (const double near : {x, std::nextafter(x, 0.0), std::nextafter(x, INFINITY)})
             if (std::isfinite(near))
@@ -170,21 +315,25 @@ std::vector<double> hardestArguments()
     return xs;
 }
 
-// sin and tan within their bounds of the large ranges where the reduction cancels most: a result
-// of 2^-61 or so from an argument of up to 2^1024 has all its bits right.
+// sin and tan within their bounds where the reduction cancels most: a result of 2^-61 or so from an
+// argument of up to 2^1024 has all its bits right, and below the exact reduction's threshold the
+// three-part reduction leaves these arguments to it or gets them right itself.
 TEST(LargeArguments, SinAndTanStayWithinTheirBoundsWhereTheReductionCancelsMost)
 {
     const std::vector<double> xs = hardestArguments();
-    for (const auto& [function, bound] : {std::pair{Function::sin, 1.5}, std::pair{Function::tan, 3.5}}) {
+    for (const Function function : {Function::sin, Function::tan}) {
         const std::vector<Input> inputs = exactValues(function, xs);
         for (const MathImplementation& implementation : implementationsOf(exportOf(function))) {
             if (!implementation.function)
                 continue;
-            const Measurement m = measure(inputs, implementation.function);
+            std::vector<double> errors;
+            const Measurement m = measure(inputs, implementation.function, &errors);
             std::printf("%s on the %zu hardest arguments, %-28s max %8.3Lg  mean %8.3Lg ulp\n", exportOf(function).name,
                         xs.size(), implementation.name.c_str(), m.maxUlps, m.meanUlps());
             EXPECT_EQ(m.measured, xs.size());
-            EXPECT_LE(m.maxUlps, bound) << exportOf(function).name << ", " << implementation.name << ": f(" << hex(m.worst) << ")";
+            for (std::size_t i = 0; i < xs.size(); ++i)
+                EXPECT_LE(errors[i], boundAt(function, xs[i])) << exportOf(function).name << ", " << implementation.name
+                                                                << ": f(" << hex(xs[i]) << ")";
         }
     }
 }

@@ -1,14 +1,14 @@
 // The lists that must hold every Math function, every generation and every kernel row, beside the
 // one list each comes from: zevra.h declares every Math function of math/functions.h and states
-// at each the bounds asserted there, the accuracy table of docs/accuracy.md has every range and a column for
-// every row of the Math tables, every generation has row kinds and is reached by its own
-// microarchitecture's chain, and every row of every table is of a known kind.
+// at each the bounds asserted there and the worst argument that the search found on each range
+// (measure/worst_inputs.h); both tables of docs/accuracy.md have every range and a column for
+// every row of the Math tables; every generation has row kinds and is reached by its own
+// microarchitecture's chain, and every row of every table is of a known kind. And zevra.h states
+// the rule of overlapping arrays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,17 +20,12 @@
 #include "library/dispatch.h"
 #include "library/dispatch_tables.h"
 #include "measure/math_functions.h"
+#include "tests/support/documents.h"
 #include "tests/support/pattern.h"
 
 namespace {
 using namespace zevra::measure;
-
-std::string fileText(const char* path)
-{
-    std::ifstream file(path);
-    EXPECT_TRUE(file) << "cannot read " << path;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using zevra::test::fileText, zevra::test::flowed;
 
 std::string boundText(double bound)
 {
@@ -143,6 +138,16 @@ TEST(MathFunctionList, ZevraHStatesEveryAssertedBoundAndItsRange)
     }
 }
 
+// An output that overlaps an input shifted by some elements gets different bits from different
+// rows (their blocks read and write in different orders), so zevra.h forbids it in so many words.
+TEST(HeaderConventions, AnOutputIsTheSameArrayAsAnInputOrApartFromIt)
+{
+    const std::string header = flowed(fileText(ZEVRA_HEADER_PATH));
+    EXPECT_NE(header.find("An output is either the very same array as an input (where a function says that it may be) or "
+                          "does not overlap it"),
+              std::string::npos);
+}
+
 // The cells of a Markdown table row, "\|" read as a pipe.
 std::vector<std::string> cells(const std::string& line)
 {
@@ -164,43 +169,113 @@ std::vector<std::string> cells(const std::string& line)
     return result;
 }
 
-// The accuracy table of docs/accuracy.md is zevra-accuracy's output: a row for every range, in the order
-// of math/functions.h, and a column for every row of every Math table (from the machine it was
-// made on, where every row ran, a Bulldozer row as its FMA3 twin).
-TEST(MathFunctionList, TheAccuracyTableHoldsEveryRangeAndEveryRow)
-{
-    const std::string readme = fileText(ZEVRA_ACCURACY_DOCUMENT_PATH);
-    const std::size_t start = readme.find("<!-- zevra-accuracy table -->"), end = readme.find("<!-- end of zevra-accuracy table -->");
-    ASSERT_NE(start, std::string::npos);
-    ASSERT_NE(end, std::string::npos);
-    std::istringstream table(readme.substr(start, end - start));
+// A Markdown table of docs/accuracy.md between two marker lines: its header's cells and its rows'.
+struct Table {
     std::vector<std::string> header;
     std::vector<std::vector<std::string>> rows;
-    for (std::string line; std::getline(table, line);) {
+};
+
+Table tableBetween(const std::string& document, const std::string& start, const std::string& end)
+{
+    Table table;
+    const std::size_t from = document.find(start), to = document.find(end);
+    EXPECT_NE(from, std::string::npos) << "no line " << start;
+    EXPECT_NE(to, std::string::npos) << "no line " << end;
+    if (from == std::string::npos || to == std::string::npos || to < from)
+        return table;
+    std::istringstream lines(document.substr(from, to - from));
+    for (std::string line; std::getline(lines, line);) {
         if (line.rfind("| function |", 0) == 0)
-            header = cells(line);
+            table.header = cells(line);
         else if (line.rfind("| ", 0) == 0)
-            rows.push_back(cells(line));
+            table.rows.push_back(cells(line));
     }
-    ASSERT_EQ(rows.size(), std::size(ranges)) << "rerun zevra-accuracy --readme docs/accuracy.md";
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        ASSERT_GE(rows[i].size(), 3u);
-        EXPECT_EQ(rows[i][0], exportOf(ranges[i].function).name) << "row " << i;
-        EXPECT_EQ(rows[i][1], ranges[i].label) << "row " << i;
-        EXPECT_EQ(rows[i][2], ranges[i].bound ? boundText(ranges[i].bound) : "-") << "row " << i;
+    return table;
+}
+
+// A table of zevra-accuracy's: a row for every range, in the order of math/functions.h, with its
+// function, label and bound, and a column for every row of every Math table (from the machine it
+// was made on, where every row ran, a Bulldozer row as its FMA3 twin).
+void checkRangesAndRows(const Table& table, const char* which)
+{
+    ASSERT_EQ(table.rows.size(), std::size(ranges)) << which << ": rerun zevra-accuracy --document docs/accuracy.md";
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        ASSERT_GE(table.rows[i].size(), 3u);
+        EXPECT_EQ(table.rows[i][0], exportOf(ranges[i].function).name) << which << ", row " << i;
+        EXPECT_EQ(table.rows[i][1], ranges[i].label) << which << ", row " << i;
+        EXPECT_EQ(table.rows[i][2], ranges[i].bound ? boundText(ranges[i].bound) : "-") << which << ", row " << i;
     }
     // Every range row of a function has a result for every row of that function's table.
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const MathExport& function = exportOf(ranges[i].function);
         for (const auto& row : function.table) {
             const std::string name = row.kind->name, twin = name + " (FMA3 twin)";
             std::size_t column = 0;
-            while (column < header.size() && header[column] != name && header[column] != twin)
+            while (column < table.header.size() && table.header[column] != name && table.header[column] != twin)
                 ++column;
-            EXPECT_TRUE(column < header.size() && column < rows[i].size() && !rows[i][column].empty())
-                << function.name << " on " << ranges[i].label << ", " << name
-                << ": no result in the accuracy table (rerun zevra-accuracy --readme docs/accuracy.md)";
+            EXPECT_TRUE(column < table.header.size() && column < table.rows[i].size() && !table.rows[i][column].empty())
+                << which << ": " << function.name << " on " << ranges[i].label << ", " << name
+                << ": no result (rerun zevra-accuracy --document docs/accuracy.md)";
         }
+    }
+}
+
+// The accuracy table of docs/accuracy.md is zevra-accuracy's output.
+TEST(MathFunctionList, TheAccuracyTableHoldsEveryRangeAndEveryRow)
+{
+    const Table table = tableBetween(fileText(ZEVRA_ACCURACY_DOCUMENT_PATH), "<!-- zevra-accuracy table -->",
+                                     "<!-- end of zevra-accuracy table -->");
+    checkRangesAndRows(table, "the accuracy table");
+}
+
+std::string shortest(double x)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", x);
+    return text;
+}
+
+// The worst argument of a range among those that the search found (measure/worst_inputs.h): the
+// one with the largest error in any implementation.
+const WorstInput* worstOf(const Range& range)
+{
+    const WorstInput* worst = nullptr;
+    for (const WorstInput& input : worstInputs)
+        if (input.function == range.function && std::string(input.range) == range.label && (!worst || input.ulps > worst->ulps))
+            worst = &input;
+    return worst;
+}
+
+// So is its table of the worst arguments that the search found, and the argument it names for
+// each range is one of them.
+TEST(MathFunctionList, TheWorstArgumentsTableHoldsEveryRangeAndEveryRow)
+{
+    const Table table = tableBetween(fileText(ZEVRA_ACCURACY_DOCUMENT_PATH), "<!-- zevra-accuracy worst arguments -->",
+                                     "<!-- end of zevra-accuracy worst arguments -->");
+    checkRangesAndRows(table, "the table of the worst arguments");
+    for (std::size_t i = 0; i < table.rows.size() && i < std::size(ranges); ++i) {
+        ASSERT_GE(table.rows[i].size(), 4u);
+        bool found = false;
+        for (const WorstInput& input : worstInputs)
+            found |= input.function == ranges[i].function && std::string(input.range) == ranges[i].label &&
+                     shortest(input.x) == table.rows[i][3];
+        EXPECT_TRUE(found) << exportOf(ranges[i].function).name << " on " << ranges[i].label << ": " << table.rows[i][3]
+                           << " is not among the worst arguments of measure/worst_inputs.h";
+    }
+}
+
+// zevra.h names at each function the worst argument the search found on each of its ranges.
+TEST(MathFunctionList, ZevraHNamesTheWorstArgumentOfEveryRange)
+{
+    const std::string header = fileText(ZEVRA_HEADER_PATH);
+    for (const Range& range : ranges) {
+        const MathExport& function = exportOf(range.function);
+        const WorstInput* worst = worstOf(range);
+        ASSERT_NE(worst, nullptr) << function.name << " on " << range.label << ": no worst argument (rerun the search)";
+        EXPECT_NE(flowed(commentBefore(header, function.exportName)).find(std::string(function.name) + "(" + shortest(worst->x) + ")"),
+                  std::string::npos)
+            << function.exportName << ": zevra.h does not name " << function.name << "(" << shortest(worst->x) << "), the worst on "
+            << range.label;
     }
 }
 

@@ -200,14 +200,18 @@ TEST_F(MathKernels, EveryRowGivesItsModelsBitsOnAMillionInputs)
     }
 }
 
-// sin and tan find a large argument in any lane of any vector of a block, whatever the others
-// hold, and then give every element of the block its model's bits: each of the values below in
-// turn at every position of two blocks of ordinary arguments. The values: large arguments from
-// the threshold of the exact reduction up, the double below the threshold and 2^17 (which the
-// blocks look at twice but reduce in three parts), an infinity and a NaN.
-TEST_F(MathKernels, ALargeArgumentAnywhereInABlockIsReducedExactly)
+// sin and tan find a large argument, or one too near a multiple of pi/2 for the three-part
+// reduction, in any lane of any vector of a block, whatever the others hold, and then give every
+// element of the block its model's bits: each of the values below in turn at every position of
+// two blocks of ordinary arguments. The values: large arguments from the threshold of the exact
+// reduction up, the double below the threshold and 2^17 (which the blocks look at twice but
+// reduce in three parts), the doubles nearest to 46512 pi/2 and 215420 pi/2, the double nearest to
+// pi/2 (whose second product is exact, and which the blocks reduce in three parts), an infinity
+// and a NaN.
+TEST_F(MathKernels, ALargeOrNearlyHalfPeriodArgumentAnywhereInABlockIsReducedExactly)
 {
     const double odd[] = {0x1.000013be57a4p+19, -1.0e22, 0x1.fffffffffffffp+1023, -0x1.000013be57a3fp+19, 0x1p17,
+                          1.5707963267948966, -73060.878751884232, 338380.94471825665,
                           -INFINITY, std::bit_cast<double>(uint64_t(0x7FF8000000000000))};
     std::mt19937_64 random(99);
     for (const Implementation* implementation : runnable()) {
@@ -234,6 +238,36 @@ TEST_F(MathKernels, ALargeArgumentAnywhereInABlockIsReducedExactly)
                                       << ", the model gives 0x" << wanted;
                 }
             }
+    }
+}
+
+// Whole blocks of arguments near multiples of pi/2 (the doubles nearest to k pi/2 for k from 23255,
+// where the second product of the three-part reduction is first rounded, to the threshold), which
+// the AVX2 and AVX-512 rows reduce exactly in packed vectors of their lanes, give their model's
+// bits, on their own and among ordinary arguments.
+TEST_F(MathKernels, BlocksOfArgumentsNearMultiplesOfAHalfPeriodAreReducedExactly)
+{
+    std::mt19937_64 random(7);
+    std::vector<double> near(4096);
+    for (double& value : near) {
+        const long double k = static_cast<long double>(std::uniform_int_distribution<int>(23255, 333772)(random));
+        value = static_cast<double>(k * 1.5707963267948966192313216916397514L) * (random() & 1 ? 1 : -1);
+    }
+    for (const Implementation* implementation : runnable()) {
+        const RowModel& model = *implementation->model;
+        if (std::string(model.exportName) != Sin && std::string(model.exportName) != Tan)
+            continue;
+        std::vector<double> x = near, result(near.size());
+        for (std::size_t i = near.size() / 2; i < near.size(); i += 3)
+            x[i] = std::uniform_real_distribution<double>(-100.0, 100.0)(random);
+        ASSERT_EQ(implementation->function(x.data(), result.data(), x.size()), zevStatusOk);
+        int failures = 0;
+        for (std::size_t i = 0; i < x.size() && failures < 10; ++i) {
+            const uint64_t wanted = bits(model.blocks(x[i]));
+            if (!sameResult(model, bits(result[i]), wanted))
+                ++failures, ADD_FAILURE() << implementation->name << ": element " << i << std::hex << ", f(0x" << bits(x[i])
+                                          << ") = 0x" << bits(result[i]) << ", the model gives 0x" << wanted;
+        }
     }
 }
 

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "tests/support/random.h"
@@ -400,13 +402,88 @@ void checkExtremeBounds(const char* name, zevStatus (*function)(zevRandom_WELL10
     }
 }
 
-TEST(UniformDistributions, EveryValueLiesInItsIntervalWhateverTheBounds)
+// In every rounding mode: the functions compute in the caller's mode, and whether high - low
+// overflows is decided from the bounds, whatever the mode rounds it to (towards zero or downwards
+// it is the largest number, never +inf, and upwards it can be +inf where it does not overflow).
+TEST(UniformDistributions, EveryValueLiesInItsIntervalWhateverTheBoundsInEveryRoundingMode)
 {
-    checkExtremeBounds<zev32f>("FPUniform zev32f", zevRandom_WELL1024a_GenerateFPUniform_S32fS32f_V32f, false);
-    checkExtremeBounds<zev64f>("FPUniform zev64f", zevRandom_WELL1024a_GenerateFPUniform_S64fS64f_V64f, false);
-    checkExtremeBounds<zev32f>("Acc32 zev32f", zevRandom_WELL1024a_GenerateUniform_S32fS32f_V32f_Acc32, true);
-    checkExtremeBounds<zev64f>("Acc32 zev64f", zevRandom_WELL1024a_GenerateUniform_S64fS64f_V64f_Acc32, true);
-    checkExtremeBounds<zev64f>("Acc64 zev64f", zevRandom_WELL1024a_GenerateUniform_S64fS64f_V64f_Acc64, true);
+    for (const auto& [mode, modeName] : {std::pair{FE_TONEAREST, "to nearest"}, std::pair{FE_DOWNWARD, "downward"},
+                                         std::pair{FE_UPWARD, "upward"}, std::pair{FE_TOWARDZERO, "towards zero"}}) {
+        SCOPED_TRACE(modeName);
+        ASSERT_EQ(std::fesetround(mode), 0);
+        checkExtremeBounds<zev32f>("FPUniform zev32f", zevRandom_WELL1024a_GenerateFPUniform_S32fS32f_V32f, false);
+        checkExtremeBounds<zev64f>("FPUniform zev64f", zevRandom_WELL1024a_GenerateFPUniform_S64fS64f_V64f, false);
+        checkExtremeBounds<zev32f>("Acc32 zev32f", zevRandom_WELL1024a_GenerateUniform_S32fS32f_V32f_Acc32, true);
+        checkExtremeBounds<zev64f>("Acc32 zev64f", zevRandom_WELL1024a_GenerateUniform_S64fS64f_V64f_Acc32, true);
+        checkExtremeBounds<zev64f>("Acc64 zev64f", zevRandom_WELL1024a_GenerateUniform_S64fS64f_V64f_Acc64, true);
+        std::fesetround(FE_TONEAREST);
+    }
+}
+
+// The affine map where high - low overflows to nearest, and only there, runs on the halved
+// bounds, in every rounding mode: at the tie (high the largest number, low minus half its last
+// place, a difference that rounds to the power of two above it), just short of it, across the
+// whole range and where one bound is tiny. Each value is that of its path's model, computed in the
+// same mode: the map of the halved bounds, doubled, or the map itself with a difference of at most
+// the largest number, each held to high. (Where the difference is finite the two agree, since
+// halving and doubling are exact; where it overflows they differ on these draws, to nearest, and
+// in every mode across the whole range.)
+template <class Float>
+void checkOverflowDecision(const char* name, zevStatus (*function)(zevRandom_WELL1024a*, Float, Float, Float*, zevSize),
+                           int randomBits)
+{
+    using L = std::numeric_limits<Float>;
+    const Float max = L::max(), halfLastPlace = std::ldexp(Float(1), L::max_exponent - L::digits - 1);
+    const Float unit = randomBits == 32 ? Float(0x1p-32) : Float(0x1p-64);
+    struct Case {
+        Interval<Float> interval;
+        bool overflows;
+    };
+    const Case cases[] = {
+        {{-halfLastPlace, max}, true},
+        {{-std::nextafter(halfLastPlace, Float(0)), max}, false},
+        {{-max, std::nextafter(halfLastPlace, Float(0))}, false},
+        {{-max, max}, true},
+        {{-max / 2, max / 2}, false},
+        {{Float(-1), max}, false},
+        {{-max, L::denorm_min()}, false},
+    };
+    constexpr std::size_t count = 64;
+    for (const auto& [mode, modeName] : {std::pair{FE_TONEAREST, "to nearest"}, std::pair{FE_DOWNWARD, "downward"},
+                                         std::pair{FE_UPWARD, "upward"}, std::pair{FE_TOWARDZERO, "towards zero"}}) {
+        for (const Case& c : cases) {
+            const auto [low, high] = c.interval;
+            zevRandom_WELL1024a record = randomRecord(21);
+            RawStream raw(record);
+            std::vector<Float> values(count), halved(count), direct(count);
+            ASSERT_EQ(std::fesetround(mode), 0);
+            ASSERT_EQ(function(&record, low, high, values.data(), count), zevStatusOk);
+            const Float halfLow = low / 2, halfHigh = high / 2, halfScale = (halfHigh - halfLow) * unit;
+            const Float rounded = high - low, difference = rounded > max ? max : rounded, scale = difference * unit;
+            for (std::size_t n = 0; n < count; ++n) {
+                const Float r = randomBits == 32 ? Float(raw.next32()) : Float(twoStepConversion(raw.next64()));
+                halved[n] = std::min(r * halfScale + halfLow, halfHigh) * 2;
+                direct[n] = std::min(r * scale + low, high);
+            }
+            std::fesetround(FE_TONEAREST);
+            std::size_t differ = 0;
+            for (std::size_t n = 0; n < count; ++n) {
+                differ += bitsOf(halved[n]) != bitsOf(direct[n]);
+                ASSERT_EQ(bitsOf(values[n]), bitsOf(c.overflows ? halved[n] : direct[n]))
+                    << name << ", " << modeName << ", [" << low << ", " << high << "] value " << n;
+            }
+            if (c.overflows && (mode == FE_TONEAREST || low == -max)) {
+                EXPECT_GT(differ, 0u) << name << ", " << modeName << ", [" << low << ", " << high << "]";
+            }
+        }
+    }
+}
+
+TEST(UniformDistributions, TheHalvedBoundsAreTakenWhereTheDifferenceOverflowsToNearestInEveryRoundingMode)
+{
+    checkOverflowDecision<zev32f>("Acc32 zev32f", zevRandom_WELL1024a_GenerateUniform_S32fS32f_V32f_Acc32, 32);
+    checkOverflowDecision<zev64f>("Acc32 zev64f", zevRandom_WELL1024a_GenerateUniform_S64fS64f_V64f_Acc32, 32);
+    checkOverflowDecision<zev64f>("Acc64 zev64f", zevRandom_WELL1024a_GenerateUniform_S64fS64f_V64f_Acc64, 64);
 }
 
 // Where the affine map alone gives +infinity (and NaN for a raw value of 0), and where its scale

@@ -1,7 +1,9 @@
 // zevra-accuracy: the error in ulps of every implementation of every Math function that runs on
 // this machine (Bulldozer kernels as their FMA3 twins), against MPFR, on the ranges and inputs of
 // the accuracy test (math/functions.h, measure/accuracy.h): a Markdown table of the largest and
-// the mean error per implementation and range, and a PNG plot of the error over x.
+// the mean error per implementation and range, a second one of the largest error on the worst
+// arguments that tools/zevra-accuracy-search found (measure/worst_inputs.h), and a PNG plot of
+// the error over x.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "measure/accuracy.h"
+#include "tools/machine.h"
 #include "tools/markdown.h"
 #include "tools/plot.h"
 #include "zevra.h"
@@ -20,21 +23,27 @@ using namespace zevra::measure::accuracy;
 using zevra::plot::Canvas;
 
 const char usage[] =
-    "Usage: zevra-accuracy [--table FILE] [--plot FILE] [--readme FILE]\n"
+    "Usage: zevra-accuracy [--table FILE] [--plot FILE] [--document FILE]\n"
     "\n"
     "Measures the error in ulps of every implementation of the Math functions that runs on this\n"
     "machine (the Bulldozer kernels as their FMA3 twins) against MPFR, on 100000 reproducible\n"
     "random inputs per range, and writes the largest and the mean error per implementation and\n"
-    "range as a Markdown table.\n"
+    "range as a Markdown table; then, in a second table, the largest error per implementation and\n"
+    "range on the worst arguments that zevra-accuracy-search found (measure/worst_inputs.h).\n"
     "\n"
-    "  --table FILE   write the table to FILE (default: standard output, unless --readme is given)\n"
-    "  --plot FILE    write a PNG plot of the error over x, one panel per function and range\n"
-    "  --readme FILE  replace the table in FILE, between the lines\n"
-    "                 <!-- zevra-accuracy table --> and <!-- end of zevra-accuracy table -->\n"
-    "  --help         this text\n";
+    "  --table FILE     write both tables to FILE (default: standard output, unless --document\n"
+    "                   is given)\n"
+    "  --plot FILE      write a PNG plot of the error over x, one panel per function and range\n"
+    "  --document FILE  replace the tables in FILE (docs/accuracy.md), between the lines\n"
+    "                   <!-- zevra-accuracy table --> and <!-- end of zevra-accuracy table -->,\n"
+    "                   and <!-- zevra-accuracy worst arguments --> and\n"
+    "                   <!-- end of zevra-accuracy worst arguments -->\n"
+    "  --help           this text\n";
 
 const char tableStart[] = "<!-- zevra-accuracy table -->";
 const char tableEnd[] = "<!-- end of zevra-accuracy table -->";
+const char worstStart[] = "<!-- zevra-accuracy worst arguments -->";
+const char worstEnd[] = "<!-- end of zevra-accuracy worst arguments -->";
 
 struct Result {
     std::string implementation;
@@ -71,14 +80,6 @@ std::string markdownCell(const std::string& text)
     return cell;
 }
 
-std::string processorName()
-{
-    char text[256];
-    zevSize length = sizeof text;
-    if (zevLibrary_GetString(zevEnumerationCpuFullName, 0, text, &length) != zevStatusOk)
-        return "this processor";
-    return std::string(text, length);
-}
 
 // Implementation names in the order of their first appearance, which is their column and colour.
 std::vector<std::string> implementationNames(const std::vector<RangeResults>& all)
@@ -96,7 +97,7 @@ std::string table(const std::vector<RangeResults>& all)
     const std::vector<std::string> names = implementationNames(all);
     std::ostringstream out;
     out << "Largest / mean error in ulps against MPFR, " << inputsPerRange << " random inputs per range (fixed seeds), on "
-        << processorName() << ". \"special\" counts the inputs whose result is a special value (+inf, +0, -inf or NaN), "
+        << zevra::machine::line() << ". \"special\" counts the inputs whose result is a special value (+inf, +0, -inf or NaN), "
         << "which are checked to be that value instead of measured.";
     if (std::any_of(all.begin(), all.end(), [](const RangeResults& range) { return range.range->bound == 0; }))
         out << " Bounds marked \"-\" are not asserted: the errors are measured there, beyond the range the algorithm is "
@@ -129,6 +130,65 @@ std::string table(const std::vector<RangeResults>& all)
             if (!implementation.function)
                 out << "\nNot measured here: " << function.name << ", " << implementation.name << " ("
                     << implementation.whyNot << ").\n";
+    return out.str();
+}
+
+// The second table: per range, the largest error of each implementation on the worst arguments
+// of that range that the search found, and the argument with the largest error of all.
+std::string worstTable()
+{
+    struct Row {
+        const Range* range;
+        std::vector<std::pair<std::string, long double>> largest; // per implementation
+        double worst = 0;
+        long double worstUlps = -1;
+        std::string worstImplementation;
+    };
+    std::vector<Row> rows;
+    std::vector<std::string> names;
+    std::size_t arguments = 0;
+    for (const Range& range : ranges) {
+        Row row{&range, {}, 0, -1, ""};
+        std::vector<double> xs;
+        for (const WorstInput& worst : worstInputs)
+            if (worst.function == range.function && std::string(worst.range) == range.label)
+                xs.push_back(worst.x);
+        arguments += xs.size();
+        const std::vector<Input> inputs = exactValues(range.function, xs);
+        for (const MathImplementation& implementation : runnableImplementationsOf(exportOf(range.function))) {
+            const Measurement m = measure(inputs, implementation.function);
+            row.largest.push_back({implementation.name, m.maxUlps});
+            if (std::find(names.begin(), names.end(), implementation.name) == names.end())
+                names.push_back(implementation.name);
+            if (m.measured && m.maxUlps > row.worstUlps) {
+                row.worstUlps = m.maxUlps;
+                row.worst = m.worst;
+                row.worstImplementation = implementation.name;
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    std::ostringstream out;
+    out << "Largest error in ulps against MPFR on the " << arguments << " worst arguments that `zevra-accuracy-search` "
+        << "found (`measure/worst_inputs.h`), per range, on " << zevra::machine::line() << ", and the argument with the "
+        << "largest error of all.\n\n";
+    out << "| function | inputs | bound | worst argument | error | in |";
+    for (const std::string& name : names)
+        out << " " << markdownCell(name) << " |";
+    out << "\n|---|---|---|---|---|---|";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out << "---|";
+    out << "\n";
+    for (const Row& row : rows) {
+        out << "| " << exportOf(row.range->function).name << " | " << markdownCell(row.range->label) << " | "
+            << (row.range->bound ? format("%g", row.range->bound) : "-") << " | " << format("%.17g", row.worst) << " | "
+            << ulps(row.worstUlps) << " | " << markdownCell(row.worstImplementation) << " |";
+        for (const std::string& name : names) {
+            const auto found = std::find_if(row.largest.begin(), row.largest.end(), [&](const auto& p) { return p.first == name; });
+            out << " " << (found == row.largest.end() ? std::string() : ulps(found->second)) << " |";
+        }
+        out << "\n";
+    }
     return out.str();
 }
 
@@ -345,10 +405,13 @@ std::vector<uint8_t> plot(const std::vector<RangeResults>& all)
 
 int main(int argc, char** argv)
 {
-    std::string tablePath, plotPath, readmePath;
+    std::string tablePath, plotPath, documentPath;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        std::string* value = option == "--table" ? &tablePath : option == "--plot" ? &plotPath : option == "--readme" ? &readmePath : nullptr;
+        std::string* value = option == "--table"      ? &tablePath
+                             : option == "--plot"     ? &plotPath
+                             : option == "--document" ? &documentPath
+                                                      : nullptr;
         if (option == "--help") {
             std::fputs(usage, stdout);
             return 0;
@@ -377,14 +440,16 @@ int main(int argc, char** argv)
         all.push_back(std::move(results));
     }
 
-    const std::string text = table(all);
+    const std::string text = table(all), worst = worstTable();
     bool written = true;
     if (!tablePath.empty())
-        written &= zevra::markdown::writeFile("zevra-accuracy", tablePath, text);
-    else if (readmePath.empty())
-        std::fputs(text.c_str(), stdout);
-    if (!readmePath.empty())
-        written &= zevra::markdown::updateSection("zevra-accuracy", readmePath, tableStart, tableEnd, text);
+        written &= zevra::markdown::writeFile("zevra-accuracy", tablePath, text + "\n" + worst);
+    else if (documentPath.empty())
+        std::fputs((text + "\n" + worst).c_str(), stdout);
+    if (!documentPath.empty()) {
+        written &= zevra::markdown::updateSection("zevra-accuracy", documentPath, tableStart, tableEnd, text);
+        written &= zevra::markdown::updateSection("zevra-accuracy", documentPath, worstStart, worstEnd, worst);
+    }
     if (!plotPath.empty()) {
         const std::vector<uint8_t> png = plot(all);
         written &= zevra::markdown::writeFile("zevra-accuracy", plotPath, std::string(png.begin(), png.end()));

@@ -3,9 +3,9 @@
 //
 // - the bits of 2/pi, 64 to a word, as many as the largest double needs;
 // - pi/2 rounded to 128 bits;
-// - a lower bound on how close x * 2/pi comes to an integer for any double x at or above 2^-33
-//   (which includes every argument of that reduction): the cancellation that the width of its
-//   window of 2/pi must outlast.
+// - a lower bound on how close x * 2/pi comes to an integer for any double x at or above 2^-53
+//   (which includes every argument of that reduction, all above pi/4): the cancellation that the
+//   width of its window of 2/pi must outlast.
 //
 // The bound is the closest of the closest approaches of measure/closest_approach.h, one per
 // exponent, from the continued fractions of 2/pi's fractional parts.
@@ -30,7 +30,7 @@ namespace {
 
 constexpr mpfr_prec_t precision = 2000; // bits: 2/pi to far beyond the last bit of the table
 constexpr int words = 20;               // word 0 zero (the bits of weight 2^0 and above), then 19 of 2/pi
-constexpr int lowestExponent = -33, highestExponent = 971; // 2^19 = 2^52 * 2^-33 up to the largest double
+constexpr int lowestExponent = -53, highestExponent = 971; // 2^-1 = 2^52 * 2^-53 up to the largest double
 
 const char usage[] = "Usage: zevra-two-over-pi [--check FILE]\n"
                      "\n"

@@ -16,6 +16,7 @@
 //   VPSHUFB and a blend; the even and odd bytes of each word can be multiplied in place instead.
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -136,16 +137,24 @@ using Words = uint16_t __attribute__((vector_size(32)));
 
 // The whole vectors of the binary loops named above; none of the others.
 struct VectorPhase {
+    // Streamed outputs of floating-point elements go from the registers to memory in 32-byte
+    // non-temporal stores (core/elementwise.h).
+    static constexpr std::size_t streamBytes = 32;
+    ZEVRA_ALWAYS_INLINE static __m256 load(const float* p) { return _mm256_loadu_ps(p); }
+    ZEVRA_ALWAYS_INLINE static __m256d load(const double* p) { return _mm256_loadu_pd(p); }
+    ZEVRA_ALWAYS_INLINE static void stream(float* p, __m256 v) { _mm256_stream_ps(p, v); }
+    ZEVRA_ALWAYS_INLINE static void stream(double* p, __m256d v) { _mm256_stream_pd(p, v); }
+
     template <class Operation, class In, class Out>
     ZEVRA_ALWAYS_INLINE static zevSize binary(const In* x, const In* y, Out* result, zevSize length)
     {
         zevSize i = 0;
         if constexpr (sizeof(Out) == 2 * sizeof(In) && std::is_integral_v<In>) {
             for (; length - i >= lanes<In>; i += lanes<In>)
-                storeFromLanes(result + i, widening<Operation, In, Out>(load(x + i), load(y + i)));
+                storeFromLanes(result + i, widening<Operation, In, Out>(avx2::load(x + i), avx2::load(y + i)));
         } else if constexpr (std::is_same_v<Operation, core::Multiply> && sizeof(In) == 1 && sizeof(Out) == 1) {
             for (; length - i >= lanes<Out>; i += lanes<Out>)
-                store(result + i, (__m256i)core::bytesProduct((Words)load(x + i), (Words)load(y + i)));
+                store(result + i, (__m256i)core::bytesProduct((Words)avx2::load(x + i), (Words)avx2::load(y + i)));
         }
         return i;
     }

@@ -143,6 +143,10 @@ struct Exponential {
             const D s2 = L::fromBits(L::add32(e2, bias)); // 2^(n - c)
             y[v] = L::mulAdd(p[v], s1, s1);
             y[v] = L::mul(y[v], s2);
+            // Each vector's result made before the next one's scale factors, so that the scale
+            // factors of all of them are never alive at once (and spilled).
+            if constexpr (N > 1)
+                L::barrier(y[v]);
         }
     }
 

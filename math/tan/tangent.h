@@ -44,14 +44,17 @@ struct Tangent {
     using Lanes = L;
     using D = typename L::D;
 
-    // With large, the arguments at or above large_reduction::THRESHOLD are reduced exactly;
-    // without, every argument as below it. walk() computes with large, one element at a time,
-    // where anyLarge() holds, and without elsewhere.
-    template <bool large = false, std::size_t N>
-    ZEVRA_ALWAYS_INLINE static void arithmetic(const D (&x)[N], D (&y)[N])
+    // With Reach::exact, the arguments at or above large_reduction::THRESHOLD and those too near
+    // a multiple of pi/2 for the three-part reduction are reduced exactly. Otherwise every
+    // argument is reduced in three parts; with Reach::checked the result is false (y left
+    // unfinished) if one was too near. walk() computes with what reach() says, and one element at
+    // a time with Reach::exact where that is exact or the result false.
+    template <Reach reach = Reach::ordinary, std::size_t N>
+    ZEVRA_ALWAYS_INLINE static bool arithmetic(const D (&x)[N], D (&y)[N])
     {
         D t[N], c[N], s[N];
-        QuarterPeriods<L>::template evaluate<large>(x, t, c, s);
+        if (!QuarterPeriods<L>::template evaluate<reach>(x, t, c, s)) [[unlikely]]
+            return false;
         if constexpr (variant.division == tan::Division::correctlyRounded) {
             ZEVRA_EACH_REGISTER
             for (std::size_t v = 0; v < N; ++v) {
@@ -71,15 +74,16 @@ struct Tangent {
             }
             divide(numerator, denominator, y);
         }
+        return true;
     }
 
     // No input is replaced: infinities and NaNs come out of the arithmetic as NaNs.
     ZEVRA_ALWAYS_INLINE static D special(D, D y) { return y; }
 
     template <std::size_t N>
-    ZEVRA_ALWAYS_INLINE static bool anyLarge(const D (&x)[N])
+    ZEVRA_ALWAYS_INLINE static Reach reach(const D (&x)[N])
     {
-        return QuarterPeriods<L>::anyLarge(x);
+        return QuarterPeriods<L>::reach(x);
     }
 
 private:

@@ -518,6 +518,8 @@ void describeMath(std::string_view name, char* summary, std::size_t summarySize,
         }
     }
     appendf(details, size, "%s", bound < 0 ? "Accuracy:" : " (against the exact value, correctly rounded)");
+    if (bound >= 0)
+        appendf(details, size, ". %s", mathModes);
     separator = bound < 0 ? " measured on" : "; measured, not bounded, on";
     for (const AccuracyRange& range : accuracyRanges) {
         if (range.name == name && range.bound == 0.0) {
@@ -590,7 +592,7 @@ bool makeUfuncs(PyObject* module)
                                 text.name);
     }
     for (const MathFunction& function : mathFunctions) {
-        char summary[128], details[2048];
+        char summary[128], details[4096];
         describeMath(function.name, summary, sizeof(summary), details, sizeof(details));
         const auto row = std::find_if(std::begin(entries), std::end(entries),
                                       [&](const Entry& e) { return e.name == function.exportName; });

@@ -82,9 +82,10 @@ inline constexpr MathText mathTexts[] = {
      "multiply-adds and may differ in the last bit."},
     {"sin", "The sine of each element, in radians.",
      "sin(-0.0) is +0.0. Every finite argument is reduced by its nearest multiple of pi/2: in three "
-     "parts below 524288.61698514968 (which from about 73052 on loses bits within about 1e-15 of a "
-     "multiple), exactly from there up to the largest double, against 1216 bits of 2/pi, with the "
-     "same bits on every processor. Of older processors' kernels, the "
+     "parts below 524288.61698514968 where that keeps the bounds, exactly everywhere else (from there "
+     "up to the largest double, and below it for the arguments so near a multiple that three parts "
+     "would lose bits), against 1216 bits of 2/pi, with the same bits on every processor. Of older "
+     "processors' kernels, the "
      "Nehalem and Sandy Bridge ones give the same bits; the Bulldozer kernel fuses multiply-adds "
      "and may differ in the last bit."},
     {"tan", "The tangent of each element, in radians.",
@@ -92,6 +93,15 @@ inline constexpr MathText mathTexts[] = {
      "sin's. Of older processors' kernels, the only one, Bulldozer's, "
      "fuses multiply-adds and may differ in the last bit."},
 };
+
+// Said of every Math function, next to its bounds.
+inline constexpr const char* mathModes =
+    "The bounds hold in the default floating-point mode only, round-to-nearest without flush-to-zero "
+    "or denormals-are-zero; the function computes in the caller's modes, where the implementations "
+    "that agree in the default one still give the same bits but the results are not bounded: under "
+    "FE_DOWNWARD sin(1.5707935039795053) is 1.0000000002448841, and with flush-to-zero and "
+    "denormals-are-zero (which any object built with -ffast-math sets when it is loaded) log(5e-324) is "
+    "-inf and exp(-740) is 0";
 
 // Said of every Math function.
 inline constexpr const char* mathBits =

@@ -431,9 +431,12 @@ def test_each_ufunc_says_its_loops_and_what_it_guarantees():
             assert scalar is None or scalar in ufunc.__doc__
     assert zevra.exp.types == ["f->f", "d->d"] and zevra.multiply_add.types == ["fff->f", "ddd->d"]
     assert zevra.add.types[:4] == ["bb->b", "bb->h", "BB->B", "BB->H"]
-    for name, bound in [("exp", "1 ulp on [-745, 710], on [-1, 1]"), ("log", "1.5 ulp on positive doubles"),
-                        ("sin", "1.5 ulp on [-10, 10]"), ("tan", "3 ulp on [-10, 10], on 0 < |x| <= 10")]:
-        assert f"Accuracy: at most {bound}" in " ".join(getattr(zevra, name).__doc__.split())
+    for name, bound in [("exp", "1.1 ulp on [-745, 710]; at most 1.05 ulp on [-1, 1]"), ("log", "1.6 ulp on positive doubles"),
+                        ("sin", "1.5 ulp on [-10, 10]"), ("tan", "3.4 ulp on [-10, 10], on 0 < |x| <= 10")]:
+        doc = " ".join(getattr(zevra, name).__doc__.split())
+        assert f"Accuracy: at most {bound}" in doc
+        # next to the bounds, the modes they hold in
+        assert doc.index("The bounds hold in the default floating-point mode only") - doc.index("Accuracy:") < 400
     assert "x > 709.782712893384 gives +inf" in " ".join(zevra.exp.__doc__.split())
     assert "two's complement" in zevra.add.__doc__ and "never a fused multiply-add" in zevra.multiply_add.__doc__
 

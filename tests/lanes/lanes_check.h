@@ -15,6 +15,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "math/large_reduction_lanes.h"
 #include "simd/scalar.h"
 #include "tests/lanes/lanes_checks.h"
 
@@ -202,6 +203,8 @@ void compareFloats(const LanesInputs& in, LanesReport& report, const char* lanes
     EXACT(equalToItself, L::equal(v.a, v.a))                                                           \
     EXACT(notLess, L::notLess(v.a, v.b))                                                               \
     EXACT(isNaN, L::isNaN(v.a))                                                                        \
+    EXACT(both, L::both(L::less(v.a, v.b), L::less(v.b, v.c)))                                         \
+    EXACT(either, L::either(L::less(v.a, v.b), L::less(v.b, v.c)))                                     \
     EXACT(max, L::max(v.a, v.b))                                                                       \
     EXACT(select, L::select(L::less(v.a, v.b), v.a, v.c))                                              \
     EXACT(selectIntegers, L::select(L::less(v.a, v.b), v.i, v.j))                                      \
@@ -367,6 +370,69 @@ void checkReductions(const LanesInputs& in, LanesReport& report, const char* lan
 }
 
 // Everything of lanes type Lanes: double, integer and float lanes, memory, reductions.
+// The integer operations of the exact reduction in lanes against what they are defined to do,
+// and the reduction itself against the scalar reduction (math/large_reduction.cpp), bit for bit:
+// t and r of every operand a (then -a) that the reduction takes, at least THRESHOLD in magnitude
+// and finite. The draws put magnitudes of every binade in every lane; the arguments where the
+// rounding of r turns (the ties of its last bit, the closest approach to a multiple of pi/2) are
+// the scalar reduction's own tests' (tests/large_reduction_test.cpp), which run here too.
+template <class L>
+void checkReductionInLanes(const LanesInputs& in, LanesReport& report, const char* lanes)
+{
+    namespace large = zevra::math::large_reduction;
+    using I = typename L::I;
+    for (std::size_t at = 0; at + L::lanes <= LanesInputs::count; at += L::lanes) {
+        uint64_t counts[L::lanes], indices[L::lanes];
+        for (std::size_t lane = 0; lane < L::lanes; ++lane) {
+            counts[lane] = in.j[at + lane] % 80; // 64 and more too
+            indices[lane] = in.j[at + lane] % (sizeof large::TWO_OVER_PI / sizeof large::TWO_OVER_PI[0]);
+        }
+        const I i = L::bits(loadBits<L>(&in.i[at])), j = L::bits(loadBits<L>(&in.j[at]));
+        const I n = L::bits(loadBits<L>(counts)), index = L::bits(loadBits<L>(indices));
+        uint64_t left[L::lanes], right[L::lanes], product[L::lanes], gathered[L::lanes];
+        storeBits<L>(L::shiftLeftBy(i, n), left);
+        storeBits<L>(L::shiftRightBy(i, n), right);
+        storeBits<L>(L::mulLow32(i, j), product);
+        storeBits<L>(L::gather(large::TWO_OVER_PI, index), gathered);
+        for (std::size_t lane = 0; lane < L::lanes; ++lane) {
+            const uint64_t a = in.i[at + lane], b = in.j[at + lane], count = counts[lane];
+            const uint64_t operands[5] = {a, b, count, 0, 0};
+            if (left[lane] != (count < 64 ? a << count : 0))
+                fail(report, lanes, "shiftLeftBy", lane, left[lane], count < 64 ? a << count : 0, operands);
+            if (right[lane] != (count < 64 ? a >> count : 0))
+                fail(report, lanes, "shiftRightBy", lane, right[lane], count < 64 ? a >> count : 0, operands);
+            if (product[lane] != (a & 0xFFFFFFFF) * (b & 0xFFFFFFFF))
+                fail(report, lanes, "mulLow32", lane, product[lane], (a & 0xFFFFFFFF) * (b & 0xFFFFFFFF), operands);
+            if (gathered[lane] != large::TWO_OVER_PI[indices[lane]])
+                fail(report, lanes, "gather", lane, gathered[lane], large::TWO_OVER_PI[indices[lane]], operands);
+        }
+
+        const uint64_t signs[] = {0, uint64_t(1) << 63};
+        for (const uint64_t sign : signs) {
+            double x[L::lanes], t[L::lanes], r[L::lanes];
+            for (std::size_t lane = 0; lane < L::lanes; ++lane) {
+                const uint64_t magnitude = in.a[at + lane] & ~(uint64_t(1) << 63);
+                const bool taken = magnitude >= large::THRESHOLD_BITS && magnitude < 0x7FF0000000000000;
+                x[lane] = bitsAs<double>((taken ? magnitude : large::THRESHOLD_BITS) | sign);
+                t[lane] = r[lane] = 0.0;
+            }
+            typename L::D laneT, laneR;
+            zevra::math::ExactReductionInLanes<L>::reduce(L::loadUnaligned(x), laneT, laneR);
+            uint64_t gotT[L::lanes], gotR[L::lanes];
+            storeBits<L>(laneT, gotT);
+            storeBits<L>(laneR, gotR);
+            large::reduceLanes(x, t, r, L::lanes);
+            for (std::size_t lane = 0; lane < L::lanes; ++lane) {
+                const uint64_t operands[5] = {bitsAs<uint64_t>(x[lane]), 0, 0, 0, 0};
+                if (gotT[lane] != bitsAs<uint64_t>(t[lane]))
+                    fail(report, lanes, "exact reduction, t", lane, gotT[lane], bitsAs<uint64_t>(t[lane]), operands);
+                if (gotR[lane] != bitsAs<uint64_t>(r[lane]))
+                    fail(report, lanes, "exact reduction, r", lane, gotR[lane], bitsAs<uint64_t>(r[lane]), operands);
+            }
+        }
+    }
+}
+
 template <class Lanes>
 void checkLanes(const char* lanes, const LanesInputs& in, LanesReport& report)
 {
@@ -394,6 +460,8 @@ void checkLanes(const char* lanes, const LanesInputs& in, LanesReport& report)
 #undef ZEVRA_FLOAT
     checkMemory<Lanes>(in, report, lanes);
     checkReductions<Lanes>(in, report, lanes);
+    if constexpr (zevra::math::ReducesInLanes<Lanes>)
+        checkReductionInLanes<Lanes>(in, report, lanes);
 }
 
 } // namespace

@@ -172,7 +172,7 @@ struct Reduction {
 
 // The reduction of the arguments from large_reduction::THRESHOLD on, as math/large_reduction.cpp
 // states it, in arithmetic of its own (32-bit limbs, the 2/pi bits read one by one, the rounding
-// by the conversion of a 64-bit integer): with x = m 2^e, B the 192 bits of 2/pi of weight
+// in integers, whatever the rounding mode): with x = m 2^e, B the 192 bits of 2/pi of weight
 // 2^-(e-1) to 2^-(e+190) and P = m B modulo 2^192 (x 2/pi modulo 4 with 190 fraction bits), n is
 // P rounded to an integer (up from a half), F = P - n 2^190, A the leading 128 bits of |F|, and
 // r = A times pi/2 in 128 bits rounded once to a double. Only the constants are the library's
@@ -256,27 +256,29 @@ inline Reduction reduceLargeArgument(double x)
         bool sticky = (R[low / 32] & ((uint32_t(1) << (low % 32)) - 1)) != 0;
         for (int k = 0; k < low / 32; ++k)
             sticky = sticky || R[k] != 0;
-        // The conversion rounds to nearest, ties to even: the sticky bit below the round bit
-        // stands for everything below the 64 bits.
-        const double significand = double(leading64 | uint64_t(sticky));
+        // Rounded to 53 bits, to nearest, ties to even, whatever the caller's rounding mode: the
+        // sticky bit below the round bit stands for everything below the 64 bits. The significand
+        // (2^53 after a carry) and the scaling are exact.
+        const uint64_t bits64 = leading64 | uint64_t(sticky), dropped = bits64 & 0x7FF;
+        const uint64_t significand = (bits64 >> 11) + (dropped > 0x400 || (dropped == 0x400 && (bits64 >> 11 & 1)));
         // |f| = |F| 2^-190, |F| = A 2^(top - 127), pi/2 = PI_OVER_2 2^-127.
-        r = std::ldexp(significand, low + (top - 127) - 190 - 127);
+        r = std::ldexp(double(significand), low + 11 + (top - 127) - 190 - 127);
     }
     const bool negativeX = X >> 63;
     return {negativeX ? (4 - n) & 3 : n & 3, negative != negativeX ? -r : r, 0.0};
 }
 
-inline Reduction reduceQuarterPeriods(double x)
+// The three-part reduction: t = SHIFT + k (k the nearest integer to x 2/pi), r = x - k pi/2 with
+// pi/2 in three parts, and the rounded second product k * P2.
+struct ThreeParts {
+    double t, r, p2;
+};
+
+inline ThreeParts reduceInThreeParts(double x)
 {
-    if ((toBits(x) & ~toBits(-0.0)) >= math::large_reduction::THRESHOLD_BITS && std::isfinite(x)) {
-        Reduction large = reduceLargeArgument(x);
-        large.z = large.r * large.r;
-        return large;
-    }
     using math::trigonometric::P1, math::trigonometric::P2, math::trigonometric::P3, math::trigonometric::TWO_OVER_PI;
     double t = x * TWO_OVER_PI;
     t = t + SHIFT;
-    const uint64_t quadrant = toBits(t) & 3;
     const double k = t - SHIFT;
     const double r1 = x - k * P1;
     const double p2 = k * P2;
@@ -285,8 +287,33 @@ inline Reduction reduceQuarterPeriods(double x)
     const double e = s - r1;
     double c = p2 - e;
     c = c + p3;
-    const double r = s + c;
-    return {quadrant, r, r * r};
+    return {t, s + c, p2};
+}
+
+// Whether x is reduced as the large arguments are: from large_reduction::THRESHOLD on, and below it
+// where the three-part reduction leaves r with a binary exponent e and its rounded second product
+// p2 one of f with 2^e < 32 (2^f - 2^-25): e < f + 4 for f = -24, e < f + 5 from there up, and
+// never for smaller p2 (k below 23255, and k = 0, where p2 is zero).
+inline bool reducedExactly(double x)
+{
+    if (!std::isfinite(x))
+        return false;
+    if ((toBits(x) & ~toBits(-0.0)) >= math::large_reduction::THRESHOLD_BITS)
+        return true;
+    const ThreeParts three = reduceInThreeParts(x);
+    const auto power = [](double v) { return v == 0 ? 0.0 : std::ldexp(1.0, std::ilogb(v)); };
+    return power(three.r) < 32 * (power(three.p2) - 0x1p-25);
+}
+
+inline Reduction reduceQuarterPeriods(double x)
+{
+    if (reducedExactly(x)) {
+        Reduction large = reduceLargeArgument(x);
+        large.z = large.r * large.r;
+        return large;
+    }
+    const ThreeParts three = reduceInThreeParts(x);
+    return {toBits(three.t) & 3, three.r, three.r * three.r};
 }
 
 // The cosine and sine polynomials of the reduced argument; fused as the Bulldozer kernels fuse
