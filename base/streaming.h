@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Streaming (non-temporal) stores for outputs too large for the caches.
 //
 // A call whose arrays are larger than the last-level cache cannot leave its output there for

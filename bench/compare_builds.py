@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The speed of two builds of zevra on one machine: zevra-system-speed of each, run in turn.
 
     bench/compare_builds.py BASELINE OTHER [--rounds N] [--seconds S]

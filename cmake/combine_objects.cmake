@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake -DFORMAT=elf|coff -DLINKER= -DOBJCOPY= -DREADELF=|-DOBJDUMP= -DOBJECTS=<response file>
 #     -DEXPORTS=<names, one a line> -DOUTPUT=<object> -P combine_objects.cmake
 #

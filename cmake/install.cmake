@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # What `cmake --install` puts under the prefix: libzevra.so with its SONAME link and development
 # link, libzevra.a (both by default, ZEVRA_LIBRARIES), zevra.h, a CMake package (find_package(zevra)
 # gives zevra::zevra, and zevra::zevra_static with libzevra.a), zevra.pc for pkg-config, the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The library's code, compiled once: zevra_objects, linked into libzevra.so and combined into
 # libzevra.a; zevra_flags, what every object of this project is compiled with; and, where zevra
 # is the top-level project, zevra_internal, the static library of the same objects through which

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # libzevra.a: one object (cmake/combine_objects.cmake) made of every object of the library, in
 # which only the public functions remain global. The same code as libzevra.so: the same dispatch
 # and the same one-jump entry points, filled by zevLibrary_Init.

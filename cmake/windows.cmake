@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # zevra.dll: what a Windows build makes of the shared library (the top-level CMakeLists.txt
 # includes this file when it builds for Windows).
 #

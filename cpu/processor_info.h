@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // ProcessorInfo: the library's one description of the processor it runs on.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "cpu/recorded_processor.h"
 
 #include "cpu/features.h"

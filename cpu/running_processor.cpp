@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The real processor behind the identification seam.
 #include <cpuid.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The exported entry points of the computational functions: each is one instruction,
 // `jmp *slot(%rip)` (behind an endbr64 in a build for indirect-branch tracking, below). No
 // argument is looked at or moved and nothing is called: the implementation in the slot receives

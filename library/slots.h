@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The slots: the implementation each computational export jumps to.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The FMA3 twins of the Bulldozer kernels (zevra_bulldozer_kernels in cmake/kernel_groups.cmake):
 // every export is declared weak in zevra::bulldozer_fma3, so that the twin of an export is its
 // namesake there, and null where the export has no Bulldozer kernel or the program does not link

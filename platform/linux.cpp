@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The library's platform on Linux.
 #include <sched.h>
 #include <time.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the library asks of the operating system, and nothing else: the number of logical
 // processors and a monotonic counter with its frequency. Each system answers in a file of its own
 // (linux.cpp, windows.cpp); the build compiles the one of the system it builds for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The library's platform on Windows.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

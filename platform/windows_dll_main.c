@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevra.dll's load-time entry point: for every notification (the process or a thread attaching
 // or detaching) it reports success and does nothing else. Nothing is initialised at load time:
 // zevLibrary_Init does it when the program asks.

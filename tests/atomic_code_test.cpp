@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The code each atomic export compiles to in libzevra.so, as objdump shows it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Swap and compare-and-swap on one thread: results, argument checks and their order.
 // atomic_threads_test.cpp has them under contention, atomic_code_test.cpp the code each export
 // compiles to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The digest corpus (support/digest_corpus.h) on every row of every dispatch table that this
 // machine runs, and on the FMA3 twins of the Bulldozer reductions: each gives the digest of
 // tests/data/digests.txt, which digest_test.cpp checks through the shared library. So the stored

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The digest of every computational export's outputs on the digest corpus
 // (support/digest_corpus.h), through the library as a program links it (libzevra.so, zevra.dll),
 // against the digests of tests/data/digests.txt: the Linux and the Windows build check the same

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The direction of includes: which folder's files may include headers of which folders. library/
 # sits on top of the library's subsystems; base/ is what all of them share and includes nothing of
 # the project but itself and the public header; platform/ is what the library asks of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The objects of the lanes types, as nm and objdump show them: nothing shared between files
 // built for other instruction sets, and the two builds of a Bulldozer source, with FMA4 and as
 // its FMA3 twin; and a twin linked for every Bulldozer row, found by the weak declarations of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The lanes types: the scalar type's operations on values whose results are known, every other
 // type's operations against the scalar ones lane by lane (tests/lanes/lanes_check.h).
 // lanes_objects_test.cpp reads the objects the lanes and the FMA3 twins are built into.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The floating-point exception flags of exp, log, sin and tan, as include/zevra.h states them:
 // FE_INVALID is not raised where the header says it is not, checked by the flags and then once
 // more with the invalid-operation trap enabled, in a child process; and no function reads or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The implementations of an export as the accuracy test, zevra-accuracy and the benchmarks take
 // them from its dispatch table: the generic row first, then every tuned row in table order, a
 // Bulldozer row as its FMA3 twin, and the rows this machine cannot run named with the reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The library's platform on Linux (platform/linux.cpp) against what Linux itself says: the timer
 // counts the nanoseconds of CLOCK_MONOTONIC, and the logical processors are those this process
 // may run on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The library's platform on Windows (platform/windows.cpp) against what Windows itself says: the
 // timer is QueryPerformanceCounter at QueryPerformanceFrequency, and the logical processors are
 // those GetSystemInfo counts. And the tests' own fused multiply-add, which stands in for the C

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The processor names: the brand-string normaliser on the published examples, on brand strings
 // of recorded processors and on one case per rule; the normaliser against random buffers between
 // guard pages; and name building on made-up processors.

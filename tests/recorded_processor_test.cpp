@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reading `cpuid -r -1` dumps: what the recorded processor answers, and the errors for files
 // that are not such dumps.
 #include <gtest/gtest.h>

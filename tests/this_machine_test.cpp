@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Identification of the machine the tests run on, against what the operating system says about
 // it: the feature flags of /proc/cpuinfo and the cache sizes of sysfs.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The system timer, the cycle counter and the energy counters.
 //
 // The timer's logic is checked over a counter of the tests' own (one that fails, or claims a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Windows x64 calling convention in every implementation this machine runs: RBX, RBP, RDI,
 // RSI, R12 to R15 and XMM6 to XMM15 (all 128 bits) are the caller's, and a function that uses them
 // must give them back. The compiler saves what it uses; this checks it, row by row, with outputs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The system counter: the platform's (platform/platform.h).
 #include "timing/system_counter.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The operating system's high-resolution counter, behind a seam: the timer exports read it
 // through a SystemCounter, the system answers with the real clock, and tests put a counter of
 // their own in its place (one that fails, or reports a frequency of 0).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevra-system-speed: the time of every element-wise and Math export through the library as a
 // program links it (libzevra.so, zevra.dll), at 1 K, 64 K and 4 M elements, for comparing two
 // builds of one commit on one machine: bench/compare_builds.py runs the Linux build's and the

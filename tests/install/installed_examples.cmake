@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Every program of examples/ built against the installed package in PREFIX, once with CMake's
 # find_package and once with the compiler and pkg-config alone, then run; each run must print
 # what the program computes. The libraries installed, SHARED and STATIC, say how: with both, the

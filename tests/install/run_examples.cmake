@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # What the programs of examples/ must print when they run, and the checks of a program built
 # against zevra, for the scripts that build them (installed_examples.cmake, embedded_project.cmake).
 # VERSION is zevra's version. For Windows programs built here (TOOLCHAIN): EMULATOR runs them,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The digest corpus: a fixed set of calls of every computational export, and the digest of all
 // their outputs. The same calls give the same digest on every build of the library that computes
 // the same bits, whatever its system, compiler or processor: tests/data/digests.txt holds the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // fma and fmaf for the Windows tests. The C runtime of MinGW-w64 (libmingwex) computes fma as
 // products of split halves added in double precision, which is not rounded once: the tests' models
 // of fused kernels and ScalarFused (simd/scalar.h) would disagree with the processor's fused

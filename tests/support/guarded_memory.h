@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Guarded memory for kernel tests: arrays placed against an inaccessible page, so that a kernel
 // that reads or writes past either end of an array crashes the test instead of passing it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the tests ask of the operating system beyond the C++ library: pages whose access can be
 // taken away (the guard pages of the kernel tests), a write to the standard error that a signal
 // handler may make, and the trap of invalid floating-point operations. Each system answers in a file of its own, system_linux.cpp or

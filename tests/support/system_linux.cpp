@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The tests' system on Linux (system.h).
 #include <signal.h>
 #include <sys/mman.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake -DOBJDUMP= -DNM= -DSTRINGS= -DDLL=<zevra.dll> -DSTATIC=<libzevra.a> -DEXPORTS=<names, one a line>
 #     -DVERSION=<major.minor.patch> -DDLL_PROGRAM=<program linked with the DLL>
 #     -DSTATIC_PROGRAM=<program linked with the static library> -P check_image.cmake

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The Windows suite, label windows (`ctest -L windows`), included by ../CMakeLists.txt: the test programs of every system
 # (../CMakeLists.txt) built for Windows, the tests of the Windows platform, the digest of the
 # computational exports through zevra.dll, the calling convention of every implementation, the
