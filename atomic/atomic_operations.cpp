@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevAtomic_*: swap and compare-and-swap on a caller's 32-bit word.
 //
 // Each operation is one locked instruction on the word (XCHG, whose lock is implicit, or LOCK

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * The 54 exports that run through dispatch, each written down once, with what everything built
  * per export reads of it: the slots and entry points, the declarations of every generation's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every floating-point result of the library is specified operation by operation. A build that
 // lets the compiler assume there are no NaNs or infinities, reassociate sums or contract a multiply
 // and an add gives other results, so it is refused here rather than tested into failure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * All 91 exports of the library, each named once: the 54 computational ones of the export table
  * (base/computational_exports.h), then the 37 others in the order of zevra.h, which declares

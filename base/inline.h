@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Always inlined: every function the kernels call, down to the loads of single elements. Their
 // code at -O3 depends on it: inlined late, by the ordinary inliner, even the four helpers of
 // base/memory.h change the order of the Nehalem kernels' scalar steps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Addresses the interface accepts as they come: alignment tests, and loads and stores that are
 // valid at any address.
 //

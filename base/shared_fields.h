@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Atomic loads and stores of plain fields that one thread may store while others read them.
 //
 // zevLibrary_Init may run again while other threads use the library, and two threads may run it at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Streaming (non-temporal) stores for outputs too large for the caches.
 //
 // A call whose arrays are larger than the last-level cache cannot leave its output there for
@@ -20,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/hidden.h"
 #include "base/inline.h"
 #include "base/memory.h"
 #include "zevra.h"
@@ -29,7 +31,7 @@ namespace zevra {
 // Bytes of a call's arrays above which its output streams; the largest value until
 // zevLibrary_Init sets it from the last-level cache, so that nothing streams before then or
 // without a known cache.
-[[gnu::visibility("hidden")]] extern constinit zevSize streamingThreshold;
+ZEVRA_HIDDEN extern constinit zevSize streamingThreshold;
 
 // Half the last-level cache. The arrays of a call that fits in it come back from the cache when
 // the program goes on to use them (8-bit inputs widened to 16 bits, 4 M of them on a 32 MiB level

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The namespace of the instruction sets a translation unit is built for. Everything inline that
 // code built for several instruction sets shares (the lanes types of simd/, the loops of core/,
 // the arithmetic of math/, the helpers of base/ they use) lives in it, as an inline namespace:

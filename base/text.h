@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Texts without a terminating zero, constant texts and the tables that map enumeration values to
 // them: what identification, the text tables and zevLibrary_GetString share.
 #pragma once

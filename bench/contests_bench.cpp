@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The contests of measure/contests.h, which zevra-speed times as well: every contender of each,
 // at every length it is timed at, as "<family>:<subject>/<contender>/<length>", for example
 // "math:zevMath_Sin_V64f_V64f on [-1e6, 1e6]/portable AVX-512/65536"; the reporter gives each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The cost of dispatch: an export at length 1 against a direct call of the implementation
 // zevLibrary_Init put in its slot (the anchor), "dispatch/<variant>/1".
 #include <benchmark/benchmark.h>

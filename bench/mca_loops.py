@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Predicted cycles per element of the element-wise rows' vector loops, for processors this
 machine is not, by llvm-mca.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The WELL1024a exports at 64 K values, in nanoseconds per value, against the anchor written here:
 // the textbook WELL1024a loop (the published recurrence over a global state, addressed by its
 // index macros). All of them are one row, "WELL1024a/<variant>/65536", measured against the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A console reporter that, after the usual table, compares the variants of each benchmark.
 //
 // Benchmarks are named "<subject>/<variant>/<size>", for example "elementwise:zevCore_Add_V32fV32f_V32f/

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The atomic exports uncontended, each against the compiler builtin of the same operation and
 // order written inline (the anchor), and an acquire/release pair of the cycle counter against the
 // same instructions written inline.

@@ -1,5 +1,6 @@
-# cmake -DLINKER= -DOBJCOPY= -DREADELF= -DOBJECTS=<response file> -DEXPORTS=<names, one a line>
-#     -DOUTPUT=<object> -P combine_objects.cmake
+# SPDX-License-Identifier: BSD-3-Clause
+# cmake -DFORMAT=elf|coff -DLINKER= -DOBJCOPY= -DREADELF=|-DOBJDUMP= -DOBJECTS=<response file>
+#     -DEXPORTS=<names, one a line> -DOUTPUT=<object> -P combine_objects.cmake
 #
 # The one object of libzevra.a. `ld -r` joins every object of the library into one, resolving
 # the references between them; then every symbol but the public functions (EXPORTS) is made
@@ -21,6 +22,41 @@ function(run)
         message(FATAL_ERROR "${command} failed (${status}):\n${errors}")
     endif()
 endfunction()
+
+# COFF objects (Windows) have COMDAT sections in place of groups, one for each inline function and
+# template, which `ld -r` keeps: objcopy makes them plain sections, whose symbols it can then make
+# local, so that the linker merges none of them with a program's. objdump -h prints a section's
+# number and name on one line, its flags on the next.
+if(FORMAT STREQUAL "coff")
+    run(${LINKER} -r -o ${OUTPUT}.joined @${OBJECTS})
+    execute_process(COMMAND ${OBJDUMP} -h ${OUTPUT}.joined OUTPUT_VARIABLE table RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${OBJDUMP} -h ${OUTPUT}.joined failed (${status})")
+    endif()
+    string(REGEX MATCHALL "[^\n]+" rows "${table}")
+    set(plain "")
+    set(section "")
+    foreach(row IN LISTS rows)
+        if(row MATCHES "^ *[0-9]+ ([^ ]+) ")
+            set(section ${CMAKE_MATCH_1})
+        elseif(section AND row MATCHES "LINK_ONCE")
+            string(REGEX REPLACE "LINK_ONCE.*" "" row "${row}")
+            set(flags alloc)
+            foreach(flag CONTENTS LOAD READONLY CODE DATA)
+                if(row MATCHES "${flag}")
+                    string(TOLOWER ${flag} flag)
+                    list(APPEND flags ${flag})
+                endif()
+            endforeach()
+            list(JOIN flags "," flags)
+            list(APPEND plain --set-section-flags=${section}=${flags})
+            set(section "")
+        endif()
+    endforeach()
+    run(${OBJCOPY} ${plain} --keep-global-symbols=${EXPORTS} ${OUTPUT}.joined ${OUTPUT})
+    file(REMOVE ${OUTPUT}.joined)
+    return()
+endif()
 
 run(${LINKER} -r --force-group-allocation -o ${OUTPUT}.joined @${OBJECTS})
 

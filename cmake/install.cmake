@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # What `cmake --install` puts under the prefix: libzevra.so with its SONAME link and development
 # link, libzevra.a (both by default, ZEVRA_LIBRARIES), zevra.h, a CMake package (find_package(zevra)
 # gives zevra::zevra, and zevra::zevra_static with libzevra.a), zevra.pc for pkg-config, the
@@ -10,8 +11,11 @@ set(ZEVRA_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zevra)
 # Each library has its export set, so that the package holds whichever were built: zevra::zevra
 # (zevraTargets.cmake) and zevra::zevra_static (zevraStaticTargets.cmake).
 if(TARGET zevra)
+    # On Windows zevra.dll is a program's file (bin), its import library a developer's (lib).
     install(TARGETS zevra EXPORT zevraTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT zevra_Runtime NAMELINK_COMPONENT zevra_Development)
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT zevra_Runtime NAMELINK_COMPONENT zevra_Development
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zevra_Runtime
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT zevra_Development)
     install(EXPORT zevraTargets NAMESPACE zevra:: DESTINATION ${ZEVRA_CMAKE_PACKAGE_DIR}
         COMPONENT zevra_Development)
 endif()

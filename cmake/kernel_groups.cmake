@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # zevra_kernel_group(FLAGS <instruction-set flags...> SOURCES <files...>)
 #
 # Adds kernels to the library. Only these files are compiled with the instruction sets given;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The library's code, compiled once: zevra_objects, linked into libzevra.so and combined into
 # libzevra.a; zevra_flags, what every object of this project is compiled with; and, where zevra
 # is the top-level project, zevra_internal, the static library of the same objects through which
@@ -44,13 +45,25 @@ target_compile_options(zevra_objects PRIVATE
     -fno-exceptions -fno-rtti -fvisibility=hidden -fvisibility-inlines-hidden -falign-loops=32
     -Wall -Wextra)
 set_target_properties(zevra_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# Windows: the library's code reaches its own variables where they lie, as hidden visibility lets
+# it on ELF (base/hidden.h). MinGW-w64's default code model reaches every variable defined in
+# another object through a pointer of its own (.refptr), as a variable imported from another DLL
+# would need; the library imports none, and zevra.dll is far smaller than the 2 GiB of the small
+# model.
+if(WIN32)
+    target_compile_options(zevra_objects PRIVATE -mcmodel=small)
+endif()
 
-foreach(subsystem IN ITEMS library cpu strings core math random timing atomic)
+foreach(subsystem IN ITEMS library platform cpu strings core math random timing atomic)
     add_subdirectory(${zevra_root}/${subsystem} ${subsystem})
 endforeach()
+# The library's objects, and everything linked with them, take zevra.h's functions as plain
+# external ones: zevra.dll lists its exports in a .def file (cmake/windows.cmake).
+target_compile_definitions(zevra_objects PUBLIC ZEV_STATIC)
 
 if(PROJECT_IS_TOP_LEVEL)
     add_library(zevra_internal STATIC $<TARGET_OBJECTS:zevra_objects>)
     target_include_directories(zevra_internal PUBLIC ${zevra_root}/include ${zevra_root})
     target_link_libraries(zevra_internal PUBLIC zevra_flags)
+    target_compile_definitions(zevra_internal PUBLIC ZEV_STATIC)
 endif()

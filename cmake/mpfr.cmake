@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # MPFR (Debian's libmpfr-dev), the exact values that the accuracy test and tools/zevra-accuracy
 # measure exp, log, sin and tan against: the target zevra_mpfr when it is found, and neither of
 # them is built without it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # zevra_public_functions(<variable>): the names of the exports, from their one list
 # (base/exports.h, with the export table it includes): the first name after "X(" on each line. A
 # change of either file configures the build again. The symbols libzevra.a keeps and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The arithmetic of one element, shared by the portable loops and the scalar steps of kernels.
 //
 // Integer results are computed in an unsigned type at least as wide as int, where wrapping is

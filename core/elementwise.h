@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The element-wise Core functions as plain loops over the elements, in increasing order: the
 // portable implementations, and the rows that compile the same loops for wider lanes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The element-wise kernels of binary functions, written once over a lanes type (simd/): the three
 // phases every such kernel walks, the loop shapes of its vector phase, and the steps of vector
 // work that any lanes type's registers do alike. A generation's kernel is then one line that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Portable reductions: one accumulator in the element's own format, starting at +0.0, adding
 // the terms strictly in index order. This order defines the portable result; without
 // reassociation the compiler cannot reorder it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The reduction kernels, written once: DotProduct and SumSquares over eight accumulators of L
 // lanes, for every lanes type (simd/). Each kernel is one line in its generation's folder that
 // names its lanes type and its Shape: where x is aligned, how the vector loop adds a term, and

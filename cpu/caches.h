@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Cache hierarchy: what each source of cache information contributes. Identification reads the
 // sources in a fixed order (CLFLUSH line, leaf-2 descriptors, leaf 4, AMD leaves 0x80000005,
 // 0x80000006 and 0x8000001D) and each one overwrites what the earlier ones found.

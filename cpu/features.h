@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Feature detection: the three feature masks from CPUID registers, and the logical processor
 // count with the single-hardware-thread bit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Identification: every CPUID and XGETBV read happens here, through the reader, in the fixed
 // order of the steps; what the registers mean is decided by the decoding functions.
 #include "cpu/identification.h"

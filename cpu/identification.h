@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Processor identification: fills a ProcessorInfo from what a ProcessorReader reports.
 #pragma once
 

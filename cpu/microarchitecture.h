@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Microarchitecture decoding: which processor generation a vendor and signature belong to.
 #pragma once
 

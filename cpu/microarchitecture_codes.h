@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Short names for the x86 microarchitecture codes, for the tables that list many of them (the
 // decoding rules, the preference chains). Each is the zevra.h constant of the same name.
 #pragma once

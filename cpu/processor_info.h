@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // ProcessorInfo: the library's one description of the processor it runs on.
 #pragma once
 
 #include <cstdint>
 
+#include "base/hidden.h"
 #include "base/text.h"
 #include "zevra.h"
 
@@ -71,7 +73,7 @@ constexpr ProcessorInfo unidentifiedProcessor()
 
 // The library's own description, written only by zevLibrary_Init, through publishProcessorInfo.
 // Readers that may run beside a zevLibrary_Init load its fields with relaxed loads (base/shared_fields.h).
-[[gnu::visibility("hidden")]] extern constinit ProcessorInfo processorInfo;
+ZEVRA_HIDDEN extern constinit ProcessorInfo processorInfo;
 
 // Stores a finished description into shared, field by field with relaxed atomic stores, the names
 // pointing into shared's own buffers. Another thread may store the same description at the same

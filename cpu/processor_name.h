@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The processor's names: the brand string of CPUID leaves 0x80000002-0x80000004, cleaned up into
 // a model name ("Core i7-2600K"), and the full name that puts the vendor in front of it.
 #pragma once

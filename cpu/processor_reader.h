@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The one seam through which identification learns about the machine: CPUID, XGETBV and the
 // operating system's count of logical processors. The running processor answers with the real
 // instructions; tests and tools put a recorded processor in its place.

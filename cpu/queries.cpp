@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The processor queries: copies of fields of the description zevLibrary_Init built. Before
 // zevLibrary_Init they answer with the empty description, the architecture already x86.
 //

@@ -1,9 +1,7 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "cpu/recorded_processor.h"
 
 #include "cpu/features.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -101,11 +99,11 @@ std::string hex(uint32_t value)
 
 // A file descriptor closed whichever way reading ends.
 struct OpenFile {
-    int descriptor;
+    std::FILE* stream;
     ~OpenFile()
     {
-        if (descriptor >= 0)
-            ::close(descriptor);
+        if (stream)
+            std::fclose(stream);
     }
 };
 
@@ -208,20 +206,19 @@ private:
 RecordedProcessor RecordedProcessor::fromFile(const std::string& path, const RecordedSettings& settings)
 {
     Parser parser(path);
-    const OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.descriptor < 0)
+    // Binary: the bytes of the file as they are, on every system.
+    const OpenFile file{std::fopen(path.c_str(), "rb")};
+    if (!file.stream)
         parser.unreadable(errno);
     char buffer[1 << 14];
     for (;;) {
-        const ssize_t count = ::read(file.descriptor, buffer, sizeof buffer);
-        if (count == 0)
+        const std::size_t count = std::fread(buffer, 1, sizeof buffer, file.stream);
+        parser.take({buffer, count});
+        if (count < sizeof buffer) {
+            if (std::ferror(file.stream))
+                parser.unreadable(errno);
             break;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            parser.unreadable(errno);
         }
-        parser.take({buffer, std::size_t(count)});
     }
     return finish(parser, settings);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A recorded processor behind the identification seam: the registers that `cpuid -r -1` printed
 // for a real machine, with the XCR0 value and the processor count given beside them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fields of CPUID registers, named by their bit numbers as the vendors' tables give them.
 #pragma once
 

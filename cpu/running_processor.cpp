@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The real processor behind the identification seam.
 #include <cpuid.h>
-#include <sched.h>
-#include <unistd.h>
 
 #include "cpu/processor_reader.h"
+#include "platform/platform.h"
 
 namespace zevra {
 namespace {
@@ -25,15 +25,9 @@ uint64_t readXcr(const void*, uint32_t index)
     return (uint64_t(edx) << 32) | eax;
 }
 
-// The processors this process may run on; if the affinity mask cannot be read (more processors
-// than a cpu_set_t holds), the processors online.
 uint32_t readLogicalProcessorCount(const void*)
 {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return uint32_t(CPU_COUNT(&set));
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? uint32_t(online) : 0;
+    return platform::logicalProcessorCount();
 }
 
 constexpr ProcessorReader running{readCpuid, readXcr, readLogicalProcessorCount, nullptr};

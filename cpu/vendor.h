@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Vendor recognition and signature decoding: what CPUID leaves 0 and 1 say about who made the
 // processor and which one it is.
 #pragma once

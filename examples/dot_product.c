@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* The dot product of two vectors and the sum of squares of one, in single and double precision. */
 #include <stdio.h>
 

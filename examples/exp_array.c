@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* The exponential of every element of an array of doubles. */
 #include <stdio.h>
 

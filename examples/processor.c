@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* What zevra knows about this processor: vendor, microarchitecture, names, every feature by its
  * text, logical processors and caches. */
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* Random doubles in an interval from a WELL1024a generator, seeded from the default table. */
 #include <stdio.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // y = a x + y over std::vector<float>, with zevra's status texts in the exceptions of a C++ program.
 #include <cstdio>
 #include <stdexcept>

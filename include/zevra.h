@@ -1,7 +1,8 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /*
  * zevra: numerical primitives for x86-64.
  *
- * The whole public interface of libzevra.so. Plain C99; every function has C linkage.
+ * The whole public interface of libzevra.so and zevra.dll. Plain C99; every function has C linkage.
  *
  * Conventions
  * - Every function returns a zevStatus, except zevLibrary_GetVersion.
@@ -46,7 +47,23 @@
 
 #include <stdint.h>
 
-#if defined(__GNUC__)
+/*
+ * ZEV_API, the declaration of every function below.
+ * - Windows: __declspec(dllimport), the functions of zevra.dll, which a program links through the
+ *   import library zevra.lib (MSVC) or libzevra.dll.a (MinGW). A program linked with the static
+ *   library instead defines ZEV_STATIC before it includes this header, as the CMake target
+ *   zevra::zevra_static does for its users: the functions are then plain external ones. (The
+ *   library's own objects are compiled so too; the DLL's exports are listed in its .def file.)
+ * - Elsewhere the default visibility, with which libzevra.so exports these functions and only
+ *   these; ZEV_STATIC changes nothing there.
+ */
+#if defined(_WIN32)
+#if defined(ZEV_STATIC)
+#define ZEV_API
+#else
+#define ZEV_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
 #define ZEV_API __attribute__((visibility("default")))
 #else
 #define ZEV_API

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Which row of its dispatch table each slot holds, by row kind: what tools show and tests check
 // about a selection.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Dispatch: the candidate implementations of each computational export and the choice among them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The dispatch tables, made from the rows of the export table (base/computational_exports.h):
 // for each export its tuned rows in table order, then the rows of its tail, the generic row last.
 // A row of kind K holds the export's namesake in the namespace of K's generation.

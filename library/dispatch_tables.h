@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The dispatch table of every computational export, named after the export.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The exported entry points of the computational functions: each is one instruction,
 // `jmp *slot(%rip)` (behind an endbr64 in a build for indirect-branch tracking, below). No
 // argument is looked at or moved and nothing is called: the implementation in the slot receives
@@ -42,18 +43,41 @@ static_assert(slotsFollowTheExportList());
 #define ZEVRA_BRANCH_TARGET ""
 #endif
 
+// What the object format says of a function. ELF: its type and size, and call-frame information
+// for the debuggers and unwinders. COFF (Windows): a symbol of storage class external (2) and type
+// function (0x20); a function that neither moves the stack pointer nor saves a register is a leaf
+// to Windows' unwinder, which needs no unwind data for it. COFF's assembler has no section stack:
+// the entry points go to .text there, and the compiler emits nothing after them in this file.
+#if defined(__ELF__)
+#define ZEVRA_CODE_BEGIN ".pushsection .text\n"
+#define ZEVRA_CODE_END ".popsection\n"
+#define ZEVRA_FUNCTION_BEGIN(name) ".type " #name ", @function\n"
+#define ZEVRA_FUNCTION_FRAME_BEGIN ".cfi_startproc\n"
+#define ZEVRA_FUNCTION_FRAME_END ".cfi_endproc\n"
+#define ZEVRA_FUNCTION_END(name) ".size " #name ", . - " #name "\n"
+#elif defined(_WIN32)
+#define ZEVRA_CODE_BEGIN ".text\n"
+#define ZEVRA_CODE_END ""
+#define ZEVRA_FUNCTION_BEGIN(name) ".def " #name "\n.scl 2\n.type 32\n.endef\n"
+#define ZEVRA_FUNCTION_FRAME_BEGIN ""
+#define ZEVRA_FUNCTION_FRAME_END ""
+#define ZEVRA_FUNCTION_END(name) ""
+#else
+#error "the entry points know ELF and COFF (Windows) objects only"
+#endif
+
 #define ZEVRA_ENTRY_POINT(name, ...)                                \
     ".globl " #name "\n"                                       \
-    ".type " #name ", @function\n"                             \
+    ZEVRA_FUNCTION_BEGIN(name)                                 \
     ".p2align 4\n" #name ":\n"                                 \
-    ".cfi_startproc\n"                                         \
+    ZEVRA_FUNCTION_FRAME_BEGIN                                 \
     ZEVRA_BRANCH_TARGET                                        \
     "    jmp *(zevra_slots + zevra_slot_offset)(%rip)\n"       \
-    ".cfi_endproc\n"                                           \
-    ".size " #name ", . - " #name "\n"                         \
+    ZEVRA_FUNCTION_FRAME_END                                   \
+    ZEVRA_FUNCTION_END(name)                                   \
     ".set zevra_slot_offset, zevra_slot_offset + 8\n"
 
-asm(".pushsection .text\n"
+asm(ZEVRA_CODE_BEGIN
     ".set zevra_slot_offset, 0\n"
     ZEVRA_COMPUTATIONAL_EXPORTS(ZEVRA_ENTRY_POINT)
-    ".popsection\n");
+    ZEVRA_CODE_END);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The generations of implementations, each written down once: its namespace, the
 // microarchitecture its kernels are tuned for, and its kinds of rows, each with the SIMD and
 // system features it needs. The namespaces that declare every generation's implementations

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Declarations of the implementations that the dispatch tables name.
 //
 // Every generation's namespace (library/generations.h) declares all 54 exports from the one export

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Initialisation, release and version.
 //
 // Nothing runs when the library is loaded: there are no constructors, the slots and ProcessorInfo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The description of a processor as dispatch needs it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Which generations' kernels each microarchitecture may run, best first.
 #include "library/dispatch.h"
 #include "cpu/microarchitecture_codes.h"

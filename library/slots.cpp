@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "library/slots.h"
 
 #include "base/shared_fields.h"

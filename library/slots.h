@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The slots: the implementation each computational export jumps to.
 #pragma once
 
 #include "base/computational_exports.h"
+#include "base/hidden.h"
 #include "cpu/processor_info.h"
 
 namespace zevra {
@@ -16,7 +18,7 @@ struct Slots {
 // called before zevLibrary_Init still computes the right result; zevLibrary_Init then points
 // each one at the best implementation for the processor. The entry points know the slots by
 // their assembly name; hidden, so that they reach them directly, not through the offset table.
-[[gnu::visibility("hidden")]] extern constinit Slots slots asm("zevra_slots");
+ZEVRA_HIDDEN extern constinit Slots slots asm("zevra_slots");
 
 // Runs selection on every export's table, in the order of the export list.
 void selectImplementations(const ProcessorInfo& processor, Slots& slots);

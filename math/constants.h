@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the elementary functions share: constants given by their bit patterns, which are
 // authoritative, and the two splits of ln 2.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * The Math functions, each written down once: its export, its name and its lane arithmetic,
  * where its accuracy is measured and asserted, its special values, and where its implementations

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // x - n pi/2 exactly, for large x and for the x nearest to a multiple of pi/2, after Payne and
 // Hanek: only a window of the bits of 2/pi contributes to x * 2/pi modulo 4, and the window's
 // product with x's significand is an exact integer product. Integer arithmetic throughout, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The exact reduction of the arguments of sin and tan that the three-part reduction by multiples
 // of pi/2 (math/trigonometric.h) does not reduce well enough, written once in portable integer
 // arithmetic and called by every implementation for the lanes that need it

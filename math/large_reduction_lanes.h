@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The exact reduction of math/large_reduction.cpp in the integer lanes of AVX2 and AVX-512, for
 // the lanes that need it, with the same bits: the same window of 2/pi, the same products taken
 // modulo the same powers of two, the same rounding to the nearest double, only in 32-bit pieces

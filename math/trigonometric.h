@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What sine and tangent share, on lanes: the reduction by multiples of pi/2 and the two
 // polynomials of the reduced argument.
 //

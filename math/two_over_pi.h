@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The constants of the reduction of large arguments of sin and tan (math/large_reduction.cpp),
 // written by tools/zevra-two-over-pi.cpp from MPFR's pi; the test TwoOverPiTable checks that this
 // file is what it writes. Not to be edited by hand.

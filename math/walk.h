@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // How every implementation of a Math function walks its arrays: single elements until the input
 // is aligned, blocks of independent vectors, then single elements again; or, in the rows that
 // compute the reference's arithmetic in wider lanes, blocks from the first element and then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The accuracy of the Math functions measured against MPFR: the exact values and the error of an
 // implementation in ulps, on the ranges of math/functions.h. The accuracy test asserts the bounds
 // with it and zevra-accuracy writes its table and plot from it, so both measure the same way.

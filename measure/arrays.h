@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The arrays every timed call works on, filled with harmless values (no NaNs, no subnormals, no
 // overflow in the reductions), so that timings do not depend on special-value slow paths, and the
 // lengths they are timed at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // How close the doubles of each binade come to a multiple of pi/2: the arguments on which the
 // reduction of sin and tan cancels most. tools/zevra-two-over-pi.cpp bounds the reduction's
 // cancellation with it, and the accuracy test measures sin and tan on these hardest arguments.

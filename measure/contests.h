@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What is timed, and against what. A contest is one export on one set of inputs: the
 // implementations of it that run here and the peers a user would run instead, each a contender
 // that makes its call ready for a length; its matches say which of zevra's contenders meets which

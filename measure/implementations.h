@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every implementation of an export that this machine runs, found in its dispatch table: the
 // rows whose kernels run here, named by their row kind, and in place of each Bulldozer row, which
 // needs FMA4, its FMA3 twin (measure/fma3_twins.h), which gives the same bits. The accuracy test,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Math functions of math/functions.h as the measuring programs use them: each export with its
 // dispatch table and its FMA3 twin, the ranges its accuracy is measured on, the inputs whose
 // results are special values, the further inputs where its implementations turn, and how inputs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What zevra is compared with besides its own rows and the plain loops: glibc's scalar functions
 // in a loop, the vector functions of glibc's libmvec and of SLEEF (Debian's libsleef-dev), and
 // OpenBLAS's dot products (libopenblas-dev). The libraries are opened at run time (dlopen), each

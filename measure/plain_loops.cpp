@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Compiled once per namespace of ZEVRA_PLAIN_LOOPS (measure/CMakeLists.txt), which
 // ZEVRA_MEASURE_COPY names, with its instruction sets and the loop alignment the library's own
 // code gets. core/elementwise.h is always inlined, so nothing built here is shared with a copy

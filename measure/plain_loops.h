@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The element-wise functions as plain loops: the portable loops left entirely to the compiler's
 // vectoriser, compiled -O3 once for the instruction sets of each kind of row they meet. They are
 // what a user writes instead of calling zevra, and what each row's own vector phases and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The feature bits of the machine that the tests, the benchmarks and the tools run on, as the
 // compiler's own processor model reports them, in the library's feature-mask layout: whether a
 // tuned row's kernel can run here.

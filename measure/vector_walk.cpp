@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Compiled once per register width (measure/CMakeLists.txt): ZEVRA_MEASURE_COPY names the walk,
 // and the copy's instruction sets, those of the functions it calls, give the widest vectors it
 // passes, in registers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Arrays walked through the vector functions of glibc's libmvec and SLEEF: whole vectors with
 // unaligned loads and stores, the last few elements in a vector padded with ones, so that every
 // element of any length is computed. One walk per register width, each compiled for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The worst arguments found by tools/zevra-accuracy-search, per range of math/functions.h and
 // implementation: X(function, range, implementation, x, error in ulps against MPFR), the
 // largest error first; an argument that an earlier implementation has with the same error is

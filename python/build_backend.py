@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The package's build backend (PEP 517): `pip install ./python` and `pip wheel ./python`.
 
 The project's own CMake builds libzevra.so, zevra-info and the extension zevra._zevra, and

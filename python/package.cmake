@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The Python package as python/build_backend.py builds it (ZEVRA_PYTHON_PACKAGE=ON): the extension
 # zevra._zevra, and the component zevra_python, which installs the package's folder zevra/ with
 # its Python files, the extension and, unless ZEVRA_PYTHON_LIBRARY_PREFIX names an installed zevra

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # One step of the Python package's tests (STEP), each as a user would run it, in WORK:
 # - install: a copy of the source tree as a fresh clone has it, a new virtual environment made
 #   from PYTHON that sees its packages, and `pip install ./python` in it (pip's isolated build,

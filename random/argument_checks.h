@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The argument checks of the zevRandom_WELL1024a_* functions, in the family's two orders. Every
 // check runs before the record or an array is touched. The required alignment of a pointer is
 // that of what it points to: 4 for the record and for 32-bit elements, 8 for 64-bit elements.

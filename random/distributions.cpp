@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The uniform distributions over the WELL1024a stream: integers of a closed range, every
 // representable number of a closed interval, and affine maps of 32 or 64 random bits.
 #include <bit>

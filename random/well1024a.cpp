@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The generator's record: its initialisation and its raw 32-bit stream.
 #include "random/well1024a.h"
 

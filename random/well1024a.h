@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The WELL1024a recurrence over a caller's record, with the index held in a register.
 //
 // A Generator is made at the start of a generating call and written back once at its end: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // 256-bit lanes of AVX: four doubles (or eight floats) per register. AVX has no 256-bit integer
 // operations, so Avx's integer lanes are the two 128-bit halves of a register, each worked on
 // with the (VEX-encoded) SSE4.1 instructions; scalar.h says what each operation does lane by lane.

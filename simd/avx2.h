@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // 256-bit lanes of AVX2: the doubles of Avx, with native 256-bit integer lanes. scalar.h says what
 // each operation does lane by lane. Only files built with -mavx2 include this header; everything
 // in it lives in the namespace of the file's instruction sets (see sse2.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // 512-bit lanes of AVX-512 (the F, DQ, BW and VL subsets every AVX-512 processor since Skylake
 // has): eight doubles per register, with native 64-bit integer lanes and comparisons into mask
 // registers. scalar.h says what each operation does lane by lane. Only files built with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The lanes of the Bulldozer kernels: AVX with a fused multiply-add (FMA4), in 256-bit registers
 // (AvxFma: the Math kernels) and in 128-bit registers (AvxFma128: the reductions, which use the
 // AVX encoding of the 128-bit operations). Everything but mulAdd is that of Avx and Sse4_1.

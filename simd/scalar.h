@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One element per vector: the lanes type of the reference implementations, and the definition of
 // what every lanes type does lane by lane.
 //

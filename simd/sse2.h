@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // 128-bit lanes: Sse2 (baseline x86-64), and where the file's target has them, Sse3 (horizontal
 // sums) and Sse4_1 (variable blends, 32-bit minimum and maximum, 64-bit equality, widening
 // loads, 32-bit low products). scalar.h says what each operation does lane by lane.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevLibrary_GetString: the text of any enumeration value, copied into the caller's buffer.
 #include "base/memory.h"
 #include "base/shared_fields.h"

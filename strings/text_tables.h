@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every text of zevLibrary_GetString: one table per enumeration, and the selector table that says
 // which table (and which fallback table) answers each zevEnumeration. The vendors' texts are in
 // cpu/vendor.h, beside the vendor strings, where the processor's full name takes them from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The error of every implementation of every Math function that runs on this machine (the FMA3
 // twins for the Bulldozer kernels), against MPFR, on 10^5 reproducible random inputs per range
 // (measure/accuracy.h), each within the bound math/functions.h gives its range: at most 1 ulp for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Many threads on one shared word: compare-and-swap increments and swap-based spin locks must
 // lose no update. This file also builds under ThreadSanitizer (the preset tsan), which
 // then checks that the exports synchronise the plain accesses they guard.

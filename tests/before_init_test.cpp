@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A process that never calls zevLibrary_Init: the exports already compute (through the portable
 // implementations) and the description is still empty.
 #include <gtest/gtest.h>

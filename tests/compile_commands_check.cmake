@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake -DCOMMANDS=<compile_commands.json> -DSOURCE=<source folder> -P compile_commands_check.cmake
 #
 # Every compilation of the build, as CMake wrote its command, has -ffp-contract=off: a result

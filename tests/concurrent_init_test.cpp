@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevLibrary_Init from several threads at once, while other threads compute and query: a process
 // of its own, so that the first initialisation is one of the concurrent ones.
 //

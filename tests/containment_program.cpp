@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every export of libzevra.so, called the way any program calls it (linked against the shared
 // library, or with ZEVRA_LINKED_STATICALLY against libzevra.a; the computational ones through
 // their entry points), while this program stands in for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The contests that the benchmarks and zevra-speed time (measure/contests.h): every match puts one
 // of zevra's rows beside a peer of its own generation, the anchor comes first, the plain loops
 // give the generic rows' bits (or the comparison would time different work), and the inputs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The portable Core functions against arithmetic written independently here: integers in 128 bits
 // reduced to the output width, floats computed in a format wide enough that rounding its exact
 // result once more to the element format gives the correctly rounded element result.

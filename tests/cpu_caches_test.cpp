@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Caches from hand-made dumps: leaf-2 descriptors, leaf 4, the AMD leaves, and which source
 // wins when several describe the same cache.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Vendor strings, signatures and microarchitecture rules, from register values.
 #include <gtest/gtest.h>
 

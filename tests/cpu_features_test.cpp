@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Feature masks from small hand-made dumps: one rule at a time, the operating-system support
 // rule in its branches, the Padlock leaves and the logical processor count.
 #include <gtest/gtest.h>

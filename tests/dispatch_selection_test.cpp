@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Selection on made-up tables and chains: the chain decides between generations, table order
 // only within one, uncovered rows are passed over and the generic row is always reached.
 #include <gtest/gtest.h>

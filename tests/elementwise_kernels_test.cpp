@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every tuned row of the 46 element-wise tables against the generic row of its table, bit for bit:
 // every length up to past three blocks and a peel, every alignment offset of each array (within
 // 16 bytes for kernels of 16-byte vectors, within 32 for those of 32-byte vectors, within 64 for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevLibrary_GetString: every text of every table as published, nothing for any other value, the
 // buffer protocol (required length, no terminator, nothing written on failure), and the names.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the floating-point modes do. Every function computes in the caller's rounding mode and
 // with its flush-to-zero and denormals-are-zero settings, which it neither reads nor changes: in
 // every mode each row of every Math table gives its model's bits computed in that same mode (the

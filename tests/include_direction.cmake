@@ -1,10 +1,12 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The direction of includes: which folder's files may include headers of which folders. library/
 # sits on top of the library's subsystems; base/ is what all of them share and includes nothing of
-# the project but itself and the public header; measure/ is the measuring code that the tests,
-# the benchmarks, zevra-speed and zevra-accuracy share (its plain loops are made from the loops of
-# core/), and nothing of the library includes it, nor any of them. The benchmarks and the tools
-# include nothing of each other, and the tests check the pieces of the tools that write the
-# documents' tables and pictures.
+# the project but itself and the public header; platform/ is what the library asks of the
+# operating system, and includes nothing of the project but the public header; measure/ is the
+# measuring code that the tests, the benchmarks, zevra-speed and zevra-accuracy share (its plain
+# loops are made from the loops of core/), and nothing of the library includes it, nor any of
+# them. The benchmarks and the tools include nothing of each other, and the tests check the
+# pieces of the tools that write the documents' tables and pictures.
 # "zevra.h" counts as include/. Every folder of the tree with C or C++ files needs its row (build
 # folders, build*/ or any folder holding a CMakeCache.txt, aside).
 #
@@ -16,9 +18,10 @@ set(rows
     "include     include"
     "base        base include"
     "simd        base simd"
-    "cpu         base cpu include"
+    "platform    platform include"
+    "cpu         base platform cpu include"
     "strings     base cpu strings include"
-    "timing      base cpu timing include"
+    "timing      base platform cpu timing include"
     "atomic      base atomic include"
     "core        base simd core include"
     "math        base simd math include"
@@ -27,7 +30,7 @@ set(rows
     "measure     base cpu core math library measure include"
     "tools       base cpu core math library measure tools include"
     "bench       base timing library measure bench include"
-    "tests       base simd cpu strings timing atomic core math random library measure tools tests include"
+    "tests       base simd platform cpu strings timing atomic core math random library measure tools tests include"
     "examples    include"
     "python      python base library math include")
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every kernel of a tuned row uses only instructions that the row's features guarantee: an AMD
 // K10 runs the Nehalem kernels of the SSE2 rows and has no SSE4.1, a Sandy Bridge has AVX but
 // not AVX2, and a machine that has every instruction set cannot notice one that slipped in. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The reduction of large arguments of sin and tan (math/large_reduction.cpp): where it begins,
 // and which lanes it reduces. Its results against MPFR are in the accuracy test; every row
 // against the model of tests/support/math_models.h in the Math kernel tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What libzevra.so is as a file: exactly the public functions exported, each computational entry
 // point a single indirect jump, libc its only dependency, no code that runs at load time, no
 // thread-local storage, no page both writable and executable, and no executable stack.

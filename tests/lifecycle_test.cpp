@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "base/streaming.h"
 #include "cpu/processor_info.h"
 #include "library/slots.h"
 #include "zevra.h"
@@ -47,6 +49,21 @@ TEST(Lifecycle, ReleaseChangesNothing)
     EXPECT_EQ(zevCore_Add_V32uV32u_V32u(x, y, sum, 2), zevStatusOk);
     EXPECT_EQ(sum[0], 4u);
     EXPECT_EQ(sum[1], 6u);
+}
+
+// Outputs stream from half the last-level cache that the library describes on: level 3, or level
+// 2 where there is none; without either, never.
+TEST(ThisMachine, OutputsStreamBeyondHalfTheLastLevelCache)
+{
+    zevra::streamingThreshold = 0;
+    ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
+    zev32u level2 = 0, level3 = 0;
+    ASSERT_EQ(zevLibrary_GetCpuDataCacheSize(2, &level2), zevStatusOk);
+    ASSERT_EQ(zevLibrary_GetCpuDataCacheSize(3, &level3), zevStatusOk);
+    const zev32u last = level3 ? level3 : level2;
+    EXPECT_EQ(zevra::streamingThreshold, last ? zevSize(last / 2) : ~zevSize(0));
+    EXPECT_FALSE(zevra::streams(last / 2));
+    EXPECT_EQ(zevra::streams(zevSize(last) / 2 + 1), last != 0);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The lists that must hold every Math function, every generation and every kernel row, beside the
 // one list each comes from: zevra.h declares every Math function of math/functions.h and states
 // at each the bounds asserted there and the worst argument that the search found on each range

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # The long runs: four workflows of CMakePresets.json, one after the other, each run whatever the
 # others' outcome, and each timed; the run fails if any does.
 #   long  the release build in build: the sweeps of every kernel that runs here and the

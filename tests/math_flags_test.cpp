@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The floating-point exception flags of exp, log, sin and tan, as include/zevra.h states them:
 // FE_INVALID is not raised where the header says it is not, checked by the flags and then once
 // more with the invalid-operation trap enabled, in a child process; and no function reads or
@@ -18,6 +19,7 @@
 #include "math/large_reduction.h"
 #include "tests/support/math_inputs.h"
 #include "tests/support/math_row_models.h"
+#include "tests/support/system.h"
 
 namespace {
 using namespace zevra::test;
@@ -136,7 +138,7 @@ TEST(MathFlags, NoTrapWhereTheHeaderPromisesNoInvalidOperation)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto calls = [] {
-        feenableexcept(FE_INVALID);
+        zevra::test::trapInvalidOperations();
         for (const MathRow* row : runnableRows())
             for (const Quiet& quiet : quietArguments(*row))
                 for (const double x : quiet.arguments)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The implementations of an export as the accuracy test, zevra-accuracy and the benchmarks take
 // them from its dispatch table: the generic row first, then every tuned row in table order, a
 // Bulldozer row as its FMA3 twin, and the rows this machine cannot run named with the reason.
@@ -61,7 +62,8 @@ TEST(ImplementationList, TheMathTablesStartWithTheirPortableImplementation)
         EXPECT_EQ(found[0].function, portables[i]) << mathExports[i].exportName;
         EXPECT_EQ(found[0].name, "portable");
     }
-    const auto add = implementationsOf(zevra::tables::zevCore_Add_V32fV32f_V32f, &zevra::bulldozer_fma3::zevCore_Add_V32fV32f_V32f);
+    // No Bulldozer row, so no twin to give.
+    const auto add = implementationsOf(zevra::tables::zevCore_Add_V32fV32f_V32f, static_cast<decltype(&::zevCore_Add_V32fV32f_V32f)>(nullptr));
     ASSERT_GE(add.size(), 2u);
     EXPECT_EQ(add[1].name, "Nehalem SSE");
     EXPECT_EQ(add[1].function, zevra::nehalem::zevCore_Add_V32fV32f_V32f);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every row of the dispatch tables of the Math functions against an element-by-element model of
 // its arithmetic (tests/support/math_row_models.h), bit for bit: the reference's for the rows that
 // give its results, and the kernels' own where they differ (Nehalem's overflow at EXP_MAX, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every Math function over every lanes type this machine runs, with the reference's parameters
 // and with those the kernels state (tests/lanes/math_instances.h), walked like a kernel: every
 // element gives the bits of the same parameters' scalar instantiation, whatever its position in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The reference implementations of exp, log, sin and tan on the values whose results are known
 // bit for bit, special values included.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The texts in a process that never calls zevLibrary_Init: the constant tables answer already, the
 // two processor names do not exist yet.
 #include <gtest/gtest.h>

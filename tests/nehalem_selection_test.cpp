@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Which processors run the Nehalem element-wise kernels: those whose preference chain reaches
 // Nehalem before any other generation of the export's table and that have the features of the
 // kernel's row, SSE4.1 for the widening Add and Subtract and for three Multiply kernels, no more

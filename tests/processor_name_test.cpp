@@ -1,10 +1,8 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The processor names: the brand-string normaliser on the published examples, on brand strings
 // of recorded processors and on one case per rule; the normaliser against random buffers between
 // guard pages; and name building on made-up processors.
 #include <gtest/gtest.h>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -17,6 +15,7 @@
 #include "cpu/processor_name.h"
 #include "cpu/processor_reader.h"
 #include "cpu/processor_info.h"
+#include "tests/support/system.h"
 #include "zevra.h"
 
 namespace {
@@ -201,17 +200,15 @@ class GuardedBrand {
 public:
     explicit GuardedBrand(bool guardAfter)
     {
-        page = std::size_t(sysconf(_SC_PAGESIZE));
-        void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        EXPECT_NE(mapped, MAP_FAILED);
-        base = static_cast<char*>(mapped);
+        page = zevra::test::pageSize();
+        base = reinterpret_cast<char*>(zevra::test::mapPages(2));
         char* accessible = guardAfter ? base : base + page;
-        EXPECT_EQ(mprotect(guardAfter ? base + page : base, page, PROT_NONE), 0);
+        zevra::test::protectPages(reinterpret_cast<unsigned char*>(guardAfter ? base + page : base), 1, false);
         std::memset(accessible, pattern, page);
         brand = guardAfter ? accessible + page - brandStringLength : accessible;
         surroundings = guardAfter ? brand - padding : brand + brandStringLength;
     }
-    ~GuardedBrand() { munmap(base, 2 * page); }
+    ~GuardedBrand() { zevra::test::unmapPages(reinterpret_cast<unsigned char*>(base), 2); }
 
     char (&buffer())[brandStringLength] { return *reinterpret_cast<char(*)[brandStringLength]>(brand); }
 

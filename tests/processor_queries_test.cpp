@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The nine processor queries: their pointer checks, the cache level table, and that each one
 // answers with its field of the description.
 #include <gtest/gtest.h>

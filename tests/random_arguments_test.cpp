@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The argument checks of the zevRandom_WELL1024a_* functions: which status each bad pointer or
 // bound gives, in which order the checks run, and that a failed call touches nothing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The uniform distributions: their published first values, models of each algorithm built here
 // on the raw stream (which also fix how many steps every value takes), and statistical checks
 // with fixed seeds that a biased reduction or a wrong scale would fail.

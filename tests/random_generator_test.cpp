@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The WELL1024a record and its raw stream: the default seed, the published first outputs, a
 // recurrence written out independently here over long streams, and how calls continue a stream.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Selection on recorded processors: what identification finds on real machines, and which
 // row kind each export's slot receives there from the library's own tables.
 #include <gtest/gtest.h>

@@ -1,11 +1,14 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reading `cpuid -r -1` dumps: what the recorded processor answers, and the errors for files
 // that are not such dumps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "tests/support/recorded.h"
+#include "tests/support/system.h"
 
 namespace {
 using zevra::RecordedProcessor;
@@ -116,8 +119,9 @@ std::string fileErrorOf(const std::string& path)
 TEST(RecordedProcessor, AFileThatCannotBeReadIsAnError)
 {
     EXPECT_EQ(fileErrorOf("/nonexistent/dump.txt"), "/nonexistent/dump.txt: cannot be read (No such file or directory)");
-    // A directory opens but cannot be read.
-    EXPECT_EQ(fileErrorOf(ZEVRA_CPUID_DUMPS), std::string(ZEVRA_CPUID_DUMPS) + ": cannot be read (Is a directory)");
+    // A directory: the system's reason, which on Linux is that a directory is no file to read.
+    EXPECT_EQ(fileErrorOf(ZEVRA_CPUID_DUMPS),
+              std::string(ZEVRA_CPUID_DUMPS) + ": cannot be read (" + std::strerror(zevra::test::directoryReadError()) + ")");
 }
 
 // Whether every byte is printable ASCII: nothing a terminal would act on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The reduction kernels against the model of their order of accumulation
 // (tests/support/reduction_models.h), bit for bit: every length up to three blocks and a peel,
 // every offset of x within 32 bytes, random data, special values, arrays against guard pages.

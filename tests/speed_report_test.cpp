@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevra-speed's pieces apart from the timing: the lines its processes hand over, their medians and
 // spread over the processes and the sums over exports, the table of docs/speed.md, the
 // replacement of a document's section, and the chart: a valid PNG of the size its layout gives,

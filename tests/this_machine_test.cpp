@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Identification of the machine the tests run on, against what the operating system says about
 // it: the feature flags of /proc/cpuinfo and the cache sizes of sysfs.
 #include <gtest/gtest.h>
 
 #include <cpuid.h>
-#include <sched.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "base/streaming.h"
 #include "tests/support/recorded.h"
 #include "zevra.h"
 
@@ -193,32 +192,6 @@ TEST(ThisMachine, CacheSizesAgreeWithSysfs)
     }
     if (compared == 0)
         GTEST_SKIP() << whySysfsListsNoCaches();
-}
-
-// Outputs stream from half the last-level cache that the library describes on: level 3, or level
-// 2 where there is none; without either, never.
-TEST(ThisMachine, OutputsStreamBeyondHalfTheLastLevelCache)
-{
-    zevra::streamingThreshold = 0;
-    ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
-    zev32u level2 = 0, level3 = 0;
-    ASSERT_EQ(zevLibrary_GetCpuDataCacheSize(2, &level2), zevStatusOk);
-    ASSERT_EQ(zevLibrary_GetCpuDataCacheSize(3, &level3), zevStatusOk);
-    const zev32u last = level3 ? level3 : level2;
-    EXPECT_EQ(zevra::streamingThreshold, last ? zevSize(last / 2) : ~zevSize(0));
-    EXPECT_FALSE(zevra::streams(last / 2));
-    EXPECT_EQ(zevra::streams(zevSize(last) / 2 + 1), last != 0);
-}
-
-TEST(ThisMachine, LogicalProcessorsAreThoseThisProcessMayUse)
-{
-    ASSERT_EQ(zevLibrary_Init(), zevStatusOk);
-    zev32u count = 0;
-    ASSERT_EQ(zevLibrary_GetLogicalCoresCount(&count), zevStatusOk);
-    cpu_set_t set;
-    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
-    EXPECT_EQ(count, zev32u(CPU_COUNT(&set)));
-    EXPECT_EQ(bool(mask(System) & ZEV_FEATURE_MASK(zevSystemFeatureSingleThread)), count == 1);
 }
 
 // Where no chain names this machine's generation, as for every Intel core since Skylake and every

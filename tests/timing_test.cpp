@@ -1,17 +1,20 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The system timer, the cycle counter and the energy counters.
 //
 // The timer's logic is checked over a counter of the tests' own (one that fails, or claims a
-// frequency of 0), apart from the system's counter, which is checked against the clock the header
-// names. The cycle counter's state machine is driven by scripted readings, to see which reading
-// is taken and when, and then run on the real time-stamp counter along both release paths.
+// frequency of 0), apart from the system's counter, which the platform tests check against the
+// system's own clock (platform_linux_test.cpp, platform_windows_test.cpp). The cycle counter's
+// state machine is driven by scripted readings, to see which reading is taken and when, and then
+// run on the real time-stamp counter along both release paths.
 #include <gtest/gtest.h>
 
 #include <cpuid.h>
-#include <time.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "timing/cycle_counter.h"
@@ -145,13 +148,6 @@ TEST_F(TimerOverFakeCounter, WritesWhatTheCounterReportsAndTheTickLength)
 // ---------------------------------------------------------------------------------------------
 // The system timer
 
-zev64u monotonicNanoseconds()
-{
-    timespec now;
-    EXPECT_EQ(clock_gettime(CLOCK_MONOTONIC, &now), 0);
-    return zev64u(now.tv_sec) * 1'000'000'000u + zev64u(now.tv_nsec);
-}
-
 zev64u timerTicks()
 {
     zev64u ticks = 0;
@@ -164,21 +160,6 @@ TEST(SystemTimer, NullPointersAreRefused)
     EXPECT_EQ(zevLibrary_GetTimerTicks(nullptr), zevStatusNullPointer);
     EXPECT_EQ(zevLibrary_GetTimerFrequency(nullptr), zevStatusNullPointer);
     EXPECT_EQ(zevLibrary_GetTimerAccuracy(nullptr), zevStatusNullPointer);
-}
-
-TEST(SystemTimer, CountsNanosecondsOfTheMonotonicClock)
-{
-    zev64u frequency = 0, accuracy = 0;
-    EXPECT_EQ(zevLibrary_GetTimerFrequency(&frequency), zevStatusOk);
-    EXPECT_EQ(frequency, 1'000'000'000u);
-    EXPECT_EQ(zevLibrary_GetTimerAccuracy(&accuracy), zevStatusOk);
-    EXPECT_EQ(accuracy, 1u);
-
-    const zev64u before = monotonicNanoseconds();
-    const zev64u ticks = timerTicks();
-    const zev64u after = monotonicNanoseconds();
-    EXPECT_LE(before, ticks);
-    EXPECT_LE(ticks, after);
 }
 
 TEST(SystemTimer, NeverGoesBack)
@@ -195,9 +176,8 @@ TEST(SystemTimer, ASleepLastsAsLongInTicksAsTheFrequencySays)
 {
     zev64u frequency = 0;
     ASSERT_EQ(zevLibrary_GetTimerFrequency(&frequency), zevStatusOk);
-    const timespec twentyMilliseconds{0, 20'000'000};
     const zev64u start = timerTicks();
-    nanosleep(&twentyMilliseconds, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const double seconds = double(timerTicks() - start) / double(frequency);
     // A sleep lasts at least as long as asked; the upper bound only catches a wrong unit.
     EXPECT_GE(seconds, 0.020);

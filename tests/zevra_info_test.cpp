@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevra-info as its users run it: on this machine, on a recorded processor, and with bad options.
 #include <gtest/gtest.h>
 

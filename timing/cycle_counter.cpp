@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevLibrary_GetCpuCyclesAcquire, zevLibrary_GetCpuCyclesRelease.
 #include "base/shared_fields.h"
 #include "cpu/processor_info.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The cycle counter: an acquire call stores a start reading of the time-stamp counter in the
 // caller's state, a release call takes the end reading and turns the pair into elapsed cycles.
 //

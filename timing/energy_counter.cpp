@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevLibrary_GetEnergyCounterAcquire, zevLibrary_GetEnergyCounterRelease: there is no energy
 // counter behind them. They check their pointers like a working pair would, so that a caller's
 // mistakes show up the same way, and then report the facility unsupported. The state record and

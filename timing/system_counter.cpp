@@ -1,36 +1,17 @@
-// The system counter on Linux.
-#include <time.h>
-
+// SPDX-License-Identifier: BSD-3-Clause
+// The system counter: the platform's (platform/platform.h).
 #include "timing/system_counter.h"
+
+#include "platform/platform.h"
 
 namespace zevra {
 namespace {
-
-constexpr zev64u nanosecondsPerSecond = 1000000000;
-
-bool readMonotonicTicks(zev64u* ticks)
-{
-    timespec now;
-    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
-        return false;
-    // Seconds since boot in nanoseconds: 64 bits last for 584 years of uptime.
-    *ticks = zev64u(now.tv_sec) * nanosecondsPerSecond + zev64u(now.tv_nsec);
-    return true;
+constexpr SystemCounter platformCounter{platform::readCounterTicks, platform::readCounterFrequency};
 }
-
-bool readMonotonicFrequency(zev64u* frequency)
-{
-    *frequency = nanosecondsPerSecond;
-    return true;
-}
-
-constexpr SystemCounter monotonic{readMonotonicTicks, readMonotonicFrequency};
-
-} // namespace
 
 const SystemCounter& systemCounter()
 {
-    return monotonic;
+    return platformCounter;
 }
 
 } // namespace zevra

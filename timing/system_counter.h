@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The operating system's high-resolution counter, behind a seam: the timer exports read it
 // through a SystemCounter, the system answers with the real clock, and tests put a counter of
 // their own in its place (one that fails, or reports a frequency of 0).
@@ -12,8 +13,8 @@ struct SystemCounter {
     bool (*readFrequency)(zev64u* frequency); // counts per second, fixed; false if unknown
 };
 
-// CLOCK_MONOTONIC counted in nanoseconds: it never goes back, is not moved when the wall clock
-// is set, and its frequency is 1000000000 by construction.
+// The platform's monotonic counter: CLOCK_MONOTONIC counted in nanoseconds on Linux,
+// QueryPerformanceCounter on Windows.
 const SystemCounter& systemCounter();
 
 } // namespace zevra

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevLibrary_GetTimerTicks, zevLibrary_GetTimerFrequency, zevLibrary_GetTimerAccuracy.
 #include "timing/system_timer.h"
 

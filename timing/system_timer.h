@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The system timer: the exports' logic over any SystemCounter, and the tick length formula.
 #pragma once
 

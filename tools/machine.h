@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The line that names the machine a measurement ran on, which every figure of a document carries.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the programs that write parts of README.md share: reading and writing a whole file, and
 // replacing the text between two marker lines, the part of the document a program owns.
 #pragma once

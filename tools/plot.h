@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A small drawing surface for zevra-accuracy's plot: palette pixels, lines, text in a built-in
 // 5x7 font, written as a PNG by a self-contained encoder (no image library needed).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What zevra-speed reports, apart from the timing: the ratios its processes measured, combined
 // into medians with their spread, as the Markdown table of docs/speed.md and as a PNG chart (a
 // line per comparison, a tick per length, on one logarithmic ratio axis for the whole chart, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevra-accuracy-search: looks for the arguments on which exp, log, sin and tan are least accurate,
 // in every implementation that runs on this machine (the Bulldozer kernels as their FMA3 twins),
 // and checks that each stays within the bound of every range of math/functions.h that holds it.
@@ -508,6 +509,7 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string worstInputsHeader(Results& results, const Implementations& implementations, uint64_t randomPerFunction)
 {
     std::string out =
+        "// SPDX-License-Identifier: BSD-3-Clause\n"
         "// The worst arguments found by tools/zevra-accuracy-search, per range of math/functions.h and\n"
         "// implementation: X(function, range, implementation, x, error in ulps against MPFR), the\n"
         "// largest error first; an argument that an earlier implementation has with the same error is\n"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevra-accuracy: the error in ulps of every implementation of every Math function that runs on
 // this machine (Bulldozer kernels as their FMA3 twins), against MPFR, on the ranges and inputs of
 // the accuracy test (math/functions.h, measure/accuracy.h): a Markdown table of the largest and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevra-info: what zevra makes of a processor, and which implementation each export runs on it.
 // Without arguments it describes the running processor; with --cpuid, a recorded one; as text,
 // or with --json as one JSON object with the same fields.

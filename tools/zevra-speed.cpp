@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevra-speed: a quick comparison of each family of zevra's functions with what a user would run
 // instead (the contests of measure/contests.h, which the benchmarks time as well): the
 // element-wise functions against plain loops, exp, log, sin and tan against glibc's scalar

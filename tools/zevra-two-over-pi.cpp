@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevra-two-over-pi: writes math/two_over_pi.h, the constants of the reduction of large arguments
 // of sin and tan (math/large_reduction.cpp), from MPFR's pi:
 //
@@ -81,7 +82,8 @@ std::string header()
     mpfr_div_2ui(piOverTwo, pi, 1, MPFR_RNDN);
 
     std::ostringstream out;
-    out << "// The constants of the reduction of large arguments of sin and tan (math/large_reduction.cpp),\n"
+    out << "// SPDX-License-Identifier: BSD-3-Clause\n"
+           "// The constants of the reduction of large arguments of sin and tan (math/large_reduction.cpp),\n"
            "// written by tools/zevra-two-over-pi.cpp from MPFR's pi; the test TwoOverPiTable checks that this\n"
            "// file is what it writes. Not to be edited by hand.\n"
            "#pragma once\n"

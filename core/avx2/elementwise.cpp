@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The element-wise Core functions in AVX2 lanes, for the processors with AVX2 that no tuned row
 // serves: the portable loops of core/elementwise.h, compiled with -mavx2 (and never with FMA:
 // nothing here may be fused, see core/CMakeLists.txt), so that they give the portable bits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The element-wise Core functions in AVX-512 lanes, for the processors with AVX-512 that no tuned
 // row serves (Skylake's servers and later, Zen 4 and later): the portable loops of
 // core/elementwise.h, compiled for 512-bit vectors (core/CMakeLists.txt). -mavx512f brings FMA

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Bonnell kernel of the binary64 dot product: eight scalar accumulators over blocks of eight
 // elements, so that the in-order Atom always has an independent addition to issue. Scalar loads
 // need no alignment, so there is no peel; the tail goes into A0 before the combination.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Bulldozer reduction kernels: 128-bit registers in the AVX encoding, x brought to a 16-byte
 // boundary, and in the blocks one fused multiply-add per register (FMA4's VFMADDPS, VFMADDPD),
 // which rounds once where MULPS and ADDPS round twice. The peel and the tail are not fused. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The element-wise Nehalem kernels' steps: the loop shapes and the steps that any 128-bit lanes
 // type does alike come from core/elementwise_shapes.h, here in SSE2 lanes (or SSE4.1 lanes, for
 // PMULLD and the widening loads), and beside them the two steps written with SSE instructions of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The element-wise Nehalem kernels that need no more than SSE2 (and the binary32 ones, SSE).
 //
 // This file is built without SSE4.1: processors that lack it, such as an AMD K10, reach these

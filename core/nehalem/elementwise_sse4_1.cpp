@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The element-wise Nehalem kernels that need SSE4.1: the widening loads (PMOVZX, PMOVSX), the
 // 32-bit low products (PMULLD) and the signed 32-by-32-to-64-bit products (PMULDQ).
 #include "core/nehalem/elementwise.h"

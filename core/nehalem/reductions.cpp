@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Nehalem reduction kernels: 128-bit registers, x brought to a 16-byte boundary, MULPS and
 // ADDPS (MULPD and ADDPD), the tail into A0 before the combination, which ends in HADDPS (HADDPD).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Sandy Bridge reduction kernels: 256-bit registers, x brought to a 32-byte boundary, so that
 // no load of x splits a cache line; VMULPS then VADDPS (and the double-precision forms). The dot
 // products add their tail into A0 before the combination, the sums of squares after it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """zevra's ufuncs on a dask cluster: the same bits whichever worker computes a chunk.
 
 Starts a distributed.LocalCluster of two worker processes (point CLIENT at a scheduler's address,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // e^x in AVX-512 lanes: the reference's arithmetic, every operation rounded on its own, eight
 // elements per operation, for the processors with AVX-512 whose generation has no kernel of its
 // own (Skylake's servers and later, Zen 4 and later). The same bits as the reference for every

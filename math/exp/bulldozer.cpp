@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // e^x for AMD Bulldozer: four AVX lanes with FMA4, blocks of 5 vectors (20 elements) from a
 // 32-byte boundary, stored as 16-byte halves; five vectors hide the latency of the fused Horner steps.
 // Against the reference (exp::bulldozer): the shifter, the reduction, the Horner steps and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // e^x on lanes, written once for every implementation of exp; exp::Variant names everything in
 // which they differ.
 //

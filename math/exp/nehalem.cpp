@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // e^x for Intel Nehalem: two SSE4.1 lanes, blocks of 8 vectors (16 elements), so that eight
 // Horner chains are in flight; the head brings the input to a 16-byte boundary for the blocks'
 // aligned loads. Against the reference (exp::nehalem): NaNs are not tested but carried through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // e^x for Intel Sandy Bridge: four AVX lanes, blocks of 8 vectors (32 elements) from a 32-byte
 // boundary; the integer steps of the scale factors run on the two 128-bit halves of each vector,
 // since AVX has no 256-bit integer operations, and each vector is stored as two 16-byte halves,

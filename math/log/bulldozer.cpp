@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // ln x for AMD Bulldozer: four AVX lanes with FMA4, blocks of 6 vectors (24 elements) from a
 // 32-byte boundary, stored as 16-byte halves. The polynomial and the reconstruction are fused:
 // the blocks take form B with k * LN2_LO, then k * LN2_HI; single elements form A with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // ln x on lanes, written once for every implementation of log; log::Variant names everything in
 // which they differ.
 //

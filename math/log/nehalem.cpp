@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // ln x for Intel Nehalem: two SSE4.1 lanes, blocks of 8 vectors (16 elements) from a 16-byte
 // boundary, form A on every path. Against the reference (log::formA): m is halved only above
 // SQRT2, so a mantissa of exactly SQRT2 may give another last bit; negative inputs, -0 and -inf

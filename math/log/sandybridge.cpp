@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // ln x for Intel Sandy Bridge: four AVX lanes, blocks of 8 vectors (32 elements) from a 32-byte
 // boundary, stored as 16-byte halves. The blocks take form B, which needs no 256-bit integer
 // operation; single elements take form A. Both give the same k, m and f, and the bits of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // sin x in AVX2 lanes: the reference's arithmetic, every operation rounded on its own, four
 // elements per operation, for every processor with AVX2 whose generation has no kernel of its own
 // (Skylake and later, every Zen). The same bits as the reference for every input, every

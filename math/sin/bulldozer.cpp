@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // sin x for AMD Bulldozer: four AVX lanes with FMA4, blocks of 5 vectors (20 elements) from a
 // 32-byte boundary, stored as 16-byte halves, the selection of the Sandy Bridge kernel. The
 // reduction is unfused, as in the reference; both polynomials are fused, so a result may differ

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // sin x, the reference implementation: the lane arithmetic of sine.h with the reference's
 // parameters, every operation rounded on its own. One double at a time it defines the results;
 // the blocks compute the same operations on the two lanes of SSE2, which every x86-64 processor

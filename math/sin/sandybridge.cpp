@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // sin x for Intel Sandy Bridge: four AVX lanes, blocks of 5 vectors (20 elements) from a 32-byte
 // boundary, stored as 16-byte halves. The shifted quadrant is made per 128-bit half, and the
 // polynomial picked by floating-point AND, AND-NOT and a comparison (sin::fourLanes). The

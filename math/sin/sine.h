@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // sin x on lanes, written once for every implementation of sin; sin::Variant names what they
 // differ in besides the fused polynomials of the lanes type.
 //

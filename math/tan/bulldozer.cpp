@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // tan x for AMD Bulldozer: four AVX lanes with FMA4, blocks of 5 vectors (20 elements) from a
 // 32-byte boundary, stored as 16-byte halves. The reduction is unfused, the polynomials fused, and
 // the quotient made without a divide instruction (tan::bulldozer): a 256-bit division takes

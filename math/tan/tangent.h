@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // tan x on lanes, written once for every implementation of tan; tan::Variant names what they
 // differ in besides the fused polynomials of the lanes type.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* The baseline of ufunc_speed.py: a zevra function called from C, the same number of times on
  * the same arrays as the ufunc is called from Python. Built by the script with the C compiler. */
 #include <stdint.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """How fast zevra.Generator draws against numpy's default_rng (PCG64), in ratios of interleaved
 medians measured in one run, and the targets: random() at most 2 times numpy's time,
 random(10**6) and integers(0, 100, 10**6) at most 1.0 times; with the time of the library's raw

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """How many of numpy's results change with the processor's code: np.exp, np.sin and np.log of
 10^6 random doubles, as this processor computes them and with numpy's AVX-512 code switched off,
 as on a processor without it. (zevra's results do not depend on numpy's code; that they are the

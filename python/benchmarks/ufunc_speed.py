@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """How fast zevra's ufuncs are, as numpy users call them, in ratios measured in one run.
 
     taskset -c 3 python3 ufunc_speed.py [--quick]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevra._zevra.Generator: a WELL1024a record owned by the object, and the draws into numpy arrays,
 // all through the library's zevRandom_* functions. zevra.Generator (zevra/_random.py) derives from
 // it for the arguments that numpy's Generator takes; random() is here whole, since a single draw

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The inner loops of zevra's ufuncs. numpy hands a loop n elements of each operand, each with
 // its own step in bytes, and leaves them where they are unless it has to cast them; the zevra
 // functions take contiguous arrays. Operands that are contiguous and element aligned go to the

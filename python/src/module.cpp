@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevra._zevra: the zevCore_* and zevMath_* functions as numpy ufuncs, over a libzevra.so that
 // the package picks at import time (ZEVRA_LIBRARY, an installation prefix or the system's
 // loader). The extension is not linked against the library: load() opens the file it is given

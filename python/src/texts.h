@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What each ufunc says in help(): one entry per Core operation, which is also the list of the
 // Core ufuncs, with their names, identities and core dimensions (a zevCore_* operation of the
 // export list without its entry here does not compile), and the Math functions' own lines.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """What the tests share: random arrays at chosen offsets, bit-for-bit comparison, and each zevra
 function called directly through ctypes, the reference every ufunc loop is held to."""
 

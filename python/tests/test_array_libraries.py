@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """numpy's protocols carry zevra's ufuncs to dask, to a distributed cluster and to xarray: the
 same bits as one call on the whole array, whichever process computes which chunk."""
 

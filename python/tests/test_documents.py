@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Every Python example of the documents (README.md and docs/*.md, their ```python blocks) runs as
 a script, as a reader who saves it to a file would run it, within a time limit: an example that
 hangs (a cluster started without its `if __name__ == "__main__":` guard, whose worker processes

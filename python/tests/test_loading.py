@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Where the package finds libzevra: ZEVRA_LIBRARY, else its own; a package built for an installed
 zevra (ZEVRA_PREFIX), the prefix recorded at build time, its own installation prefix, then the
 system's loader; each tried in a fresh interpreter."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """zevra.processor() against the library's own queries and against `zevra-info --json`."""
 
 import json

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """zevra.Generator: the WELL1024a stream and its distributions, their bounds, and the record as
 the object owns it."""
 

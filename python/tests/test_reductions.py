@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """dot and sum_squares as generalized ufuncs over the last axis: every row summed by one call of
 the zevra function, against that function called directly."""
 

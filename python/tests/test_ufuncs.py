@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """zevra's element-wise ufuncs: every loop against its zevra function called directly, every layout
 numpy hands a loop against contiguous data, and the ufunc interface against numpy's own."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """zevra for numpy: exactly specified array arithmetic, elementary functions and the WELL1024a
 generator of libzevra.so.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Types of the zevra package. The element-wise functions and the reductions are numpy ufuncs;
 # their loops are listed by help() and in ufunc.types.
 from typing import Any, Dict, Optional, Sequence, Tuple, Union

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Finding and loading libzevra.so, and the C types of the functions called through ctypes.
 
 The extension zevra._zevra opens the library (dlopen) and looks up every export it calls (the

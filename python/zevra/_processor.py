@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """zevra.processor(): what the library knows about this processor, and what it runs here."""
 
 import ctypes

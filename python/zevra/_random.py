@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The WELL1024a generator with numpy arrays of samples: the record and the draws are the
 extension's (zevra._zevra.Generator, through the library's zevRandom_* functions); this class
 reads numpy's arguments."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake -DABIDW= -DABIDIFF= -DBASELINE=<folder> -DWORK=<folder> -DFILES=<binary>:<name>;... [-DWRITE=ON]
 #     -P check_abi.cmake
 # Each binary described by abidw, then compared by abidiff with the description of the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* The public header compiled as plain C, calling the shared library through it. */
 #include <stdio.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The brand-string normaliser on any 48 characters (the input, cut or padded with zeros).
 //
 // What must hold for every brand string:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What every fuzz target shares: reading its input as a sequence of fields, and stopping the run
 // when a property of the library does not hold.
 #pragma once

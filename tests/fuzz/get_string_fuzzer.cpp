@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevLibrary_GetString with any enumeration, value and capacity, a buffer that may be null, and a
 // length that may be null or at any address.
 //

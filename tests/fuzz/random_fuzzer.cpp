@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The nine zevRandom_WELL1024a_* exports with any bounds, any length up to 4096, records with any
 // contents (an index word outside 0..31 included), and pointers that may be null or misaligned.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Any file as a `cpuid -r -1` dump, then identification of the processor it describes: the
 // reader either refuses the file with a RecordError or yields a recording, and identification
 // of any recording ends with a sound description. Nothing may crash, hang or throw anything else.

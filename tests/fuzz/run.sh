@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Runs one fuzz target (tests/fuzz/CMakeLists.txt) for a bounded time on a scratch copy of its
 # seed corpus. Fails if it finds a crash, a sanitizer report, a timeout, a memory blow-up or a
 # broken property; the input that did it is kept in the artifacts folder, and

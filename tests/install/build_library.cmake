@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake -DSOURCE= -DBUILD= -DGENERATOR= [-DMAKE_PROGRAM= -DC_COMPILER= -DCXX_COMPILER= -DOPTIONS=a;b]
 #     -P build_library.cmake
 # A build of the library alone (no tests) in an empty folder BUILD, with the options given.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake -DSOURCE= -DWORK= -DHOW=add_subdirectory|FetchContent -DLIBRARIES=both|shared|static
 #     -DGENERATOR= [-DMAKE_PROGRAM= -DC_COMPILER= -DCXX_COMPILER= -DFLAGS=] -DVERSION=
 #     -P embedded_project.cmake

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake --install into an empty PREFIX, then the list of what arrived there: exactly the shared
 # library with its two links (SHARED), the static library (STATIC), the header, the CMake package,
 # zevra.pc, zevra-info, the licence and the README.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake -DSOURCE= -DWORK= -DGENERATOR= [-DMAKE_PROGRAM= -DC_COMPILER= -DCXX_COMPILER= -DOPTIONS=a;b]
 #     -P reproducible_build.cmake
 # The sources copied into two folders of different names and depths, each built in a build folder

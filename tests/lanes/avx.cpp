@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The 256-bit lanes of AVX, integer lanes on the 128-bit halves; this file is built with -mavx.
 #include "simd/avx.h"
 #include "tests/lanes/lanes_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The 256-bit lanes of AVX2; this file is built with -mavx2.
 #include "simd/avx2.h"
 #include "tests/lanes/lanes_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The 512-bit lanes of AVX-512; this file is built with the AVX-512 rows' instruction sets.
 #include "simd/avx512.h"
 #include "tests/lanes/lanes_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The lanes of the Bulldozer kernels, 256-bit and 128-bit, with their fused step, and the Math
 // instances over them. Built like a Bulldozer kernel (zevra_bulldozer_kernels): once with FMA4,
 // which cannot run here, and once as its FMA3 twin, which the tests run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every operation of a lanes type against the same operation of the scalar type, lane by lane,
 // bit for bit, on the operands that tests/lanes_test.cpp draws: random values and the values where
 // operations break (NaN payloads, signed zeros, infinities, subnormals, integer wrap-around, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the files built for other instruction sets (tests/lanes/*.cpp) offer the tests: the lanes
 // checks and Math instances of each lanes type. Only plain structs and functions cross this line:
 // a template of the standard library instantiated in one of those files (a std::vector's, a

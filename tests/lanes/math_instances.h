@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every Math function of math/functions.h over a lanes type, with each of its variants (the
 // reference's parameters and those the kernels state), walked like a kernel: the same source that
 // the kernels instantiate, checked here against its scalar instantiation

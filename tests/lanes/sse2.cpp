@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The 128-bit lanes of baseline x86-64; this file is built without SSE3 or SSE4.1.
 #include "simd/sse2.h"
 #include "tests/lanes/lanes_check.h"

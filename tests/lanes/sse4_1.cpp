@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The 128-bit lanes with SSE3 and with SSE4.1; this file is built with -msse4.1.
 #include "simd/sse2.h"
 #include "tests/lanes/lanes_check.h"

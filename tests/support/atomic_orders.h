@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The eight atomic exports as one row per memory order, for tests that run each order alike.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Running a command from a test: what it printed and how it exited.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Arguments for any computational export, whatever its signature: an array of `length` elements
 // of its own type for every pointer parameter and the length for the zevSize one.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The text of the files the tests hold to what they say (include/zevra.h, the documents in docs/),
 // and the same text with its line breaks undone, so that words a line break may split can be
 // found whole.

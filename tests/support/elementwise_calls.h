@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The argument lists of the 46 element-wise Core functions, with the results each element may
 // have, and a walk over their dispatch tables: the kernel test and the long sweeps compare every
 // tuned row with the generic row of its table through these.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The floating-point modes the tests run the functions in: the rounding modes and the SSE control
 // register's flush-to-zero and denormals-are-zero bits, set for the lifetime of an object.
 #pragma once

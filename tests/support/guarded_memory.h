@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Guarded memory for kernel tests: arrays placed against an inaccessible page, so that a kernel
 // that reads or writes past either end of an array crashes the test instead of passing it.
 //
@@ -22,9 +23,7 @@
 // the test was doing, which is printed if that happens.
 #pragma once
 
-#include <signal.h>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <emmintrin.h>
 
 #include <csignal>
 #include <cstdarg>
@@ -36,6 +35,8 @@
 #include <span>
 #include <vector>
 
+#include "tests/support/system.h"
+
 namespace zevra::test {
 
 enum class Side { start, end };
@@ -45,22 +46,19 @@ public:
     // A buffer whose arrays may take up to `capacity` bytes.
     explicit GuardedBuffer(std::size_t capacity = 4096)
     {
-        const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+        const std::size_t page = pageSize();
         bytes_ = (capacity + 64 + page - 1) / page * page;
-        void* mapping = mmap(nullptr, bytes_ + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapping == MAP_FAILED)
-            std::abort();
-        mapping_ = static_cast<unsigned char*>(mapping);
-        mappingBytes_ = bytes_ + 2 * page;
+        mappingPages_ = bytes_ / page + 2;
+        mapping_ = mapPages(mappingPages_);
         data_ = mapping_ + page;
-        if (mprotect(data_, bytes_, PROT_READ | PROT_WRITE) != 0)
-            std::abort();
+        protectPages(mapping_, 1, false);
+        protectPages(data_ + bytes_, 1, false);
         // Not a constant byte: a stray store of a repeated value is noticed too.
         pattern_.resize(bytes_);
         for (std::size_t i = 0; i < bytes_; ++i)
             pattern_[i] = static_cast<unsigned char>(i * 151 + 89);
     }
-    ~GuardedBuffer() { munmap(mapping_, mappingBytes_); }
+    ~GuardedBuffer() { unmapPages(mapping_, mappingPages_); }
     GuardedBuffer(const GuardedBuffer&) = delete;
     GuardedBuffer& operator=(const GuardedBuffer&) = delete;
 
@@ -85,16 +83,31 @@ public:
     // Whether every byte outside the array placed last still holds the pattern.
     bool untouchedOutside() const
     {
-        return std::memcmp(data_, pattern_.data(), arrayStart_) == 0 &&
-               std::memcmp(data_ + arrayEnd_, pattern_.data() + arrayEnd_, bytes_ - arrayEnd_) == 0;
+        return sameBytes(data_, pattern_.data(), arrayStart_) &&
+               sameBytes(data_ + arrayEnd_, pattern_.data() + arrayEnd_, bytes_ - arrayEnd_);
     }
 
     // Whether the array placed last touches the guard page at its start or at its end.
     bool touchesGuard(Side side) const { return side == Side::start ? arrayStart_ == 0 : arrayEnd_ == bytes_; }
 
 private:
+    // memcmp's answer, 16 bytes at a time: the kernel tests compare their buffers after each of
+    // hundreds of thousands of calls, and the C runtime Wine gives Windows programs compares one
+    // byte at a time.
+    static bool sameBytes(const unsigned char* a, const unsigned char* b, std::size_t count)
+    {
+        std::size_t i = 0;
+        for (; i + 16 <= count; i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) != 0xFFFF)
+                return false;
+        }
+        return std::memcmp(a + i, b + i, count - i) == 0;
+    }
+
     unsigned char* mapping_ = nullptr;
-    std::size_t mappingBytes_ = 0;
+    std::size_t mappingPages_ = 0;
     unsigned char* data_ = nullptr;
     std::size_t bytes_ = 0;
     std::size_t arrayStart_ = 0;
@@ -108,12 +121,11 @@ inline char crashNote[512];
 inline void reportCrash(int signal)
 {
     static const char prefix[] = "\naccess to a guard page while testing: ";
-    ssize_t ignored = write(STDERR_FILENO, prefix, sizeof prefix - 1);
-    ignored = write(STDERR_FILENO, crashNote, strnlen(crashNote, sizeof crashNote));
-    ignored = write(STDERR_FILENO, "\n", 1);
-    (void)ignored;
+    writeToStandardError(prefix, sizeof prefix - 1);
+    writeToStandardError(crashNote, strnlen(crashNote, sizeof crashNote));
+    writeToStandardError("\n", 1);
     std::signal(signal, SIG_DFL);
-    raise(signal);
+    std::raise(signal);
 }
 } // namespace detail
 
@@ -121,8 +133,8 @@ inline void reportCrash(int signal)
 [[gnu::format(printf, 1, 2)]] inline void describeCrash(const char* format, ...)
 {
     static const bool installed = [] {
-        std::signal(SIGSEGV, detail::reportCrash);
-        std::signal(SIGBUS, detail::reportCrash);
+        for (const int signal : accessFaultSignals())
+            std::signal(signal, detail::reportCrash);
         return true;
     }();
     (void)installed;

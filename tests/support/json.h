@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A strict reader of JSON text, for tests of what tools print: it accepts exactly the grammar of
 // RFC 8259 (no trailing commas, no comments, nothing after the value) and says where it stopped
 // otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Why a tuned row's kernel cannot run here: what this machine lacks of what the row needs, in the
 // library's own texts of the feature bits, for the message of a test that skips the row.
 #pragma once

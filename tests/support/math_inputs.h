@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Inputs for exp, log, sin and tan that reach every path of the four functions.
 #pragma once
 

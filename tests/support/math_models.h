@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Independent models of exp, log, sin and tan, one element at a time, written with branches the
 // way the algorithms are stated: the reference results, and those of each kernel's arithmetic,
 // for comparing the library's lane arithmetic against. They share no code with math/, only its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What each row of the Math dispatch tables computes, and how it walks its arrays: the
 // element-by-element model of its arithmetic (tests/support/math_models.h) for the elements it
 // does one at a time and for those of its blocks, and its walk, its block and its alignment, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Regular expressions (ECMAScript, as std::regex takes them) for the tests that read what nm,
 // objdump and readelf print, or the public header. <regex> is heavy to compile: it is included
 // and instantiated once, in pattern.cpp, and these are the few questions the tests ask of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Generator records for the tests of the zevRandom_* functions: set up, compared, and read as
 // the raw stream that every distribution draws from.
 #pragma once

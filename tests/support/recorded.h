@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Identification of recorded processors in tests: real dumps from tests/data/cpuid/, small
 // hand-made dumps written in the same format, and what selection gives on them.
 #pragma once

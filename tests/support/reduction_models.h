@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The reduction kernels' order of accumulation, as a model written apart from core/reductions.h:
 // eight accumulators of L lanes, the peel into lane 0 of A0 until x is aligned, blocks of 8 L
 // elements added lane by lane (rounded or fused), the tail before or after the combination, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Test inputs: random values of every element type, salted with the values that break
 // arithmetic (zero, all ones, the extremes, signed zeros, infinities, NaNs, subnormals).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The element-wise sweep: every tuned row of the 46 element-wise tables that runs here (the
 // Nehalem kernels and the rows "portable AVX2" and "portable AVX-512") on 10^7 calls, bit for bit against the generic
 // row of its table, with the freedom of tests/support/elementwise_calls.h where both operands of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // zevra_sweeps: the long sweeps of every kernel that runs on this machine.
 //
 //   zevra_sweeps math [inputs]        every Math implementation on 10^8 inputs (or `inputs`)

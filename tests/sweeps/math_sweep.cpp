@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Math sweep: every row of the tables of every Math function that runs here (a Bulldozer row
 // as its FMA3 twin) on 10^8 inputs, bit for bit against the model of its arithmetic for each
 // element's path (tests/support/math_row_models.h), as the kernel test compares them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The three sweeps, each over every implementation of its family that runs here; each returns
 // whether all passed, after printing their counts and times.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The reduction sweep: every reduction kernel that runs here (the Bulldozer kernels as their FMA3
 // twins) on 10^7 calls, bit for bit against the model of its order of accumulation
 // (tests/support/reduction_models.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The workers, the reports and the batches of calls that the three sweeps share.
 #include "tests/sweeps/sweep.h"
 

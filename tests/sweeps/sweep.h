@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the three sweeps share: a fast random generator, the workers that take the units of a
 // sweep one after another, and the tally of each implementation (its count, the processor time
 // spent on it summed over the workers, the first failure).
