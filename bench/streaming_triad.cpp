@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The bandwidth that the element-wise rows' streamed outputs must reach: a plain loop adding two
 // arrays into a third, aligned, storing each vector with a non-temporal store straight from its
 // register, in 64-byte vectors (what the AVX-512 rows meet) and in 32-byte ones (the AVX2 rows).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The plain streaming triads of bench/streaming_triad.cpp, which need AVX-512 to run.
 #pragma once
 
