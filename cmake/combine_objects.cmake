@@ -15,12 +15,19 @@
 # the other way round), or the link would fail on a reference into the group it dropped.
 cmake_minimum_required(VERSION 3.25)
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE errors)
+# rows_of(<variable> <command...>): the command's output, a list of its lines; stops at a failure.
+function(rows_of variable)
+    execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE output RESULT_VARIABLE status ERROR_VARIABLE errors)
     if(NOT status EQUAL 0)
         list(JOIN ARGN " " command)
         message(FATAL_ERROR "${command} failed (${status}):\n${errors}")
     endif()
+    string(REGEX MATCHALL "[^\n]+" rows "${output}")
+    set(${variable} "${rows}" PARENT_SCOPE)
+endfunction()
+
+function(run)
+    rows_of(ignored ${ARGN})
 endfunction()
 
 # COFF objects (Windows) have COMDAT sections in place of groups, one for each inline function and
@@ -29,11 +36,7 @@ endfunction()
 # number and name on one line, its flags on the next.
 if(FORMAT STREQUAL "coff")
     run(${LINKER} -r -o ${OUTPUT}.joined @${OBJECTS})
-    execute_process(COMMAND ${OBJDUMP} -h ${OUTPUT}.joined OUTPUT_VARIABLE table RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "${OBJDUMP} -h ${OUTPUT}.joined failed (${status})")
-    endif()
-    string(REGEX MATCHALL "[^\n]+" rows "${table}")
+    rows_of(rows ${OBJDUMP} -h ${OUTPUT}.joined)
     set(plain "")
     set(section "")
     foreach(row IN LISTS rows)
@@ -62,11 +65,7 @@ run(${LINKER} -r --force-group-allocation -o ${OUTPUT}.joined @${OBJECTS})
 
 # Symbols the compiler made unique (g++'s inline variables) objcopy makes local only once they
 # are merely weak. readelf -sW: Num: Value Size Type Bind Vis Ndx Name.
-execute_process(COMMAND ${READELF} -sW ${OUTPUT}.joined OUTPUT_VARIABLE table RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${READELF} -sW ${OUTPUT}.joined failed (${status})")
-endif()
-string(REGEX MATCHALL "[^\n]+" rows "${table}")
+rows_of(rows ${READELF} -sW ${OUTPUT}.joined)
 set(unique "")
 foreach(row IN LISTS rows)
     if(row MATCHES "^ *[0-9]+: [0-9a-f]+ +[0-9]+ +[A-Z_]+ +UNIQUE +[A-Z]+ +[0-9]+ +([^ ]+)$")

@@ -145,21 +145,19 @@ ZEVRA_ALWAYS_INLINE void vectors(const zev64f* x, zev64f* result, std::size_t co
     for (std::size_t v = 0; v < N; ++v)
         in[v] = loadInputs<access, L, N>(x, v, count);
     if constexpr (HasOtherArguments<Main, N>) {
-        // Element by element in Main's lanes, whose results are Single's: finding Single's
-        // scalar constants in the loop, GCC would load the blocks' vector constants by
-        // broadcasting those, an instruction more for each. The inputs are read again from x.
         if (!ownArithmetic<Main>(Main::reach(in), in, out)) [[unlikely]] {
             if constexpr (ReducesInLanes<L>) {
                 // The lanes reduce those arguments themselves: the block stays whole.
                 Main::template arithmetic<Reach::exact>(in, out);
-                ZEVRA_EACH_REGISTER
-                for (std::size_t v = 0; v < N; ++v)
-                    storeResults<blocks, access, L, N>(result, v, Main::special(loadInputs<access, L, N>(x, v, count), out[v]), count);
+            } else {
+                // Element by element in Main's lanes, whose results are Single's: finding
+                // Single's scalar constants in the loop, GCC would load the blocks' vector
+                // constants by broadcasting those, an instruction more for each. The inputs are
+                // read again from x.
+                for (std::size_t i = 0; i < count; ++i)
+                    oneElement<Main>(x + i, result + i);
                 return;
             }
-            for (std::size_t i = 0; i < count; ++i)
-                oneElement<Main>(x + i, result + i);
-            return;
         }
     } else {
         if constexpr (blocks.ordinaryShortcut) {
